@@ -1,0 +1,101 @@
+// The one window the program has onto the machine it runs on.
+//
+// Everything above this line is the same code on both targets: real-mode
+// MS-DOS (src/platform/dos) and Linux (src/platform/host). Each target fills
+// in exactly these routines; the rest of the program never asks which one it
+// runs on. The unit tests fill them in a third time, with fakes.
+//
+// The divisions, in the order both targets keep them:
+//   1. start-up, parameters and exit
+//   2. console (screen, keyboard, Ctrl-Break)
+//   3. files (DOS services 3Ch, 40h, 42h, 3Eh with DOS error numbers)
+//   4. the multiplex interrupt 2Fh and far addresses
+#ifndef KLANGSCHAUFEL_PLATFORM_PLATFORM_H
+#define KLANGSCHAUFEL_PLATFORM_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// ---- 1. start-up, parameters and exit --------------------------------------
+
+// Parameters as the command line delivers them: runs of characters above the
+// blank, any run of blanks, tabs or control characters in between counting as
+// one separator. Index counts from 1.
+uint16_t PlatformParameterCount();
+// Copies parameter `index` into `text` (at most `capacity` - 1 bytes, then a
+// terminating 0) and returns its length.
+uint16_t PlatformParameter(uint16_t index, char* text, uint16_t capacity);
+
+// Ends the program with `code` as its exit code. Hooked interrupt vectors
+// (DOS) or terminal modes (Linux) are restored first; colours are not.
+[[noreturn]] void PlatformExit(uint8_t code);
+
+// The segment half of a place in the program, for the run-time error report.
+uint16_t PlatformCodeSegment();
+
+// ---- 2. console --------------------------------------------------------------
+
+// Arms Ctrl-Break, makes sure a colour text mode is on, and returns the PC
+// attribute byte of the cell under the cursor (what the screen was using).
+uint8_t PlatformConsoleStart();
+
+// Writes code page 437 bytes at the cursor, each in `attribute`
+// (blink << 7 | background << 4 | foreground). CR goes to column 1, LF one
+// line down, BS one column left (never past column 1); lines wrap at the right
+// edge and the screen scrolls up below the last line, the new line blank in
+// `attribute`. The text is visible when the call returns.
+void PlatformConsoleWrite(const char* text, uint16_t length, uint8_t attribute);
+
+// Blanks in `attribute` over the whole screen, cursor top-left.
+void PlatformConsoleClear(uint8_t attribute);
+
+// True when a key waits; never waits, removes nothing.
+bool PlatformKeyWaiting();
+// Waits for a key and removes it: scan code in the high byte, character code
+// in the low byte (0 or E0h for keys without a character), as the PC BIOS
+// reports it.
+uint16_t PlatformReadKey();
+// Empties the keyboard buffer.
+void PlatformFlushKeys();
+// True once the user pressed Ctrl-Break (Ctrl-C on Linux); stays true.
+bool PlatformBreakRequested();
+
+// ---- 3. files ----------------------------------------------------------------
+//
+// Every call returns 0 on success or the DOS error number of the failure:
+// 3 path not found, 4 too many open files, 5 access denied, and 150 plus the
+// critical-error code when the failure was a critical error (150 write-
+// protected, 152 not ready, 162 general failure).
+
+typedef uint16_t FileHandle;
+
+// Creates `name` (0-terminated) or cuts an existing file to length 0.
+uint16_t PlatformCreateFile(const char* name, FileHandle* handle);
+// Writes `count` bytes; `written` receives how many the disk took.
+uint16_t PlatformWriteFile(FileHandle handle, const void* data, uint16_t count,
+                           uint16_t* written);
+// Moves the file position to `offset` bytes from the start of the file.
+uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset);
+uint16_t PlatformCloseFile(FileHandle handle);
+
+// ---- 4. multiplex interrupt and far addresses --------------------------------
+
+// The register record of the multiplex interrupt, ten 16-bit fields.
+struct RegisterRecord {
+    uint16_t AX, BX, CX, DX, BP, SI, DI, DS, ES, Flags;
+};
+
+// Loads AX to ES from `registers`, raises interrupt 2Fh and stores all ten
+// registers back, Flags included (carry is bit 0).
+void PlatformMultiplex(RegisterRecord* registers);
+
+// A far address as a device driver sees it. Program memory handed to the
+// CD-ROM extension is named this way; PlatformFarAddress of any byte of a
+// program-wide variable names that byte.
+struct FarAddress {
+    uint16_t Offset;
+    uint16_t Segment;
+};
+FarAddress PlatformFarAddress(const void* memory);
+
+#endif

@@ -1,0 +1,7 @@
+#include "run/program_run.h"
+
+#include "platform/platform.h"
+
+void Main() {
+    PlatformExit(0);
+}
