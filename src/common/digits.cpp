@@ -1,0 +1,13 @@
+#include "common/digits.h"
+
+const char Digits[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+
+void TwoDigitText(uint8_t value, char* text) {
+    if (value > 99) {
+        text[0] = '*';
+        text[1] = '*';
+        return;
+    }
+    text[0] = Digits[value / 10];
+    text[1] = Digits[value % 10];
+}

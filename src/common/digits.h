@@ -1,0 +1,14 @@
+// Two-digit decimal text, for the extension's version and for disc times.
+#ifndef KLANGSCHAUFEL_COMMON_DIGITS_H
+#define KLANGSCHAUFEL_COMMON_DIGITS_H
+
+#include <stdint.h>
+
+extern const char Digits[10];
+
+// Puts the two decimal digits of `value` into text[0] and text[1], the
+// leading zero kept (7 gives "07"). A value above 99 has no two-digit form;
+// it gives "**" rather than a character from outside Digits.
+void TwoDigitText(uint8_t value, char* text);
+
+#endif

@@ -1,0 +1,6 @@
+#include "common/track_tables.h"
+
+uint8_t RequestCount;
+uint8_t TrackList[MaxTrackNumber + 1];
+SectorNumber TrackStart[MaxTrackNumber + 1];
+int32_t TrackLength[MaxTrackNumber + 1];

@@ -1,0 +1,18 @@
+// The one way a failed file operation ends the program.
+#ifndef KLANGSCHAUFEL_CONSOLE_RUNTIME_ERROR_H
+#define KLANGSCHAUFEL_CONSOLE_RUNTIME_ERROR_H
+
+#include <stdint.h>
+
+// DOS's error numbers as the platform reports them, plus ours.
+const uint16_t DiskFullError = 101;
+
+// Follows every file operation: 0 passes; any other error number writes
+// "Runtime error NNN at SSSS:OOOO." and ends the program with that number as
+// exit code. The place is the caller's: its code segment and return offset.
+void IoCheck(uint16_t error);
+
+// The report itself, for a place the caller names.
+[[noreturn]] void ReportRuntimeError(uint16_t error, uint16_t segment, uint16_t offset);
+
+#endif
