@@ -1,0 +1,46 @@
+#include "console/console_render.h"
+
+#include "console/attribute_sgr.h"
+#include "console/code_page_437.h"
+
+namespace {
+
+void Select(RenderState& state, uint8_t attribute, std::string& out) {
+    if (!state.colour || state.shown == attribute) {
+        return;
+    }
+    char sequence[MaxSgrLength];
+    out.append(sequence, AttributeSgr(attribute, sequence));
+    state.shown = attribute;
+}
+
+}  // namespace
+
+void RenderText(RenderState& state, const char* text, uint16_t length, uint8_t attribute,
+                std::string& out) {
+    Select(state, attribute, out);
+    for (uint16_t at = 0; at < length; ++at) {
+        uint8_t byte = static_cast<uint8_t>(text[at]);
+        if (byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a') {
+            out.push_back(static_cast<char>(byte));
+            continue;
+        }
+        char utf8[4];
+        out.append(utf8, EncodeUtf8(CodePage437Glyph(byte), utf8));
+    }
+}
+
+void RenderClear(RenderState& state, uint8_t attribute, int rows, int columns,
+                 std::string& out) {
+    if (!state.colour) {
+        return;
+    }
+    Select(state, attribute, out);
+    out.append("\x1b[H\x1b[2J");
+    std::string blanks(static_cast<size_t>(columns), ' ');
+    for (int row = 1; row <= rows; ++row) {
+        out.append("\x1b[" + std::to_string(row) + ";1H");
+        out.append(blanks);
+    }
+    out.append("\x1b[H");
+}

@@ -1,0 +1,196 @@
+// DOS file services 3Ch, 40h, 42h and 3Eh on POSIX files.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "files/file_calls.h"
+#include "platform/platform.h"
+
+namespace {
+
+int SystemOpen(const char* name, int flags, mode_t mode) {
+    return open(name, flags, mode);
+}
+
+// DOS hands out handles from 5 up; 0 to 4 are the standard devices. Fifteen
+// files at once is what FILES=20 leaves a program.
+const FileHandle FirstHandle = 5;
+const int MaxOpenFiles = 15;
+
+struct OpenFile {
+    bool open;
+    int descriptor;
+    char* gathered;     // GatherSize bytes once allocated; kept for the next file
+    size_t used;
+    uint16_t error;     // a failure found after its write returned, reported from then on
+};
+
+OpenFile Files[MaxOpenFiles];
+
+OpenFile* Find(FileHandle handle) {
+    if (handle < FirstHandle || handle >= FirstHandle + MaxOpenFiles) {
+        return nullptr;
+    }
+    OpenFile* file = &Files[handle - FirstHandle];
+    return file->open ? file : nullptr;
+}
+
+// Writes all `count` bytes; 0 or the DOS error. `done` receives how many the
+// disk took.
+uint16_t WriteAll(int descriptor, const char* data, size_t count, size_t* done) {
+    *done = 0;
+    while (*done < count) {
+        ssize_t written = HostFileCalls.Write(descriptor, data + *done, count - *done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return DosErrorFromErrno(errno);
+        }
+        if (written == 0) {
+            return DosDiskFull;
+        }
+        *done += static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+// Writes out what is gathered. A failure sticks to the file: the program was
+// told its bytes were written, so every later call on the handle reports it.
+uint16_t Flush(OpenFile* file) {
+    if (file->error != 0 || file->used == 0) {
+        file->used = 0;
+        return file->error;
+    }
+    size_t done;
+    file->error = WriteAll(file->descriptor, file->gathered, file->used, &done);
+    file->used = 0;
+    return file->error;
+}
+
+uint16_t CloseOpenFile(OpenFile* file) {
+    uint16_t error = Flush(file);
+    if (HostFileCalls.Close(file->descriptor) != 0 && error == 0 && errno != EINTR) {
+        error = DosErrorFromErrno(errno);
+    }
+    file->open = false;
+    file->error = 0;
+    return error;
+}
+
+}  // namespace
+
+const FileCalls SystemFileCalls = {SystemOpen, write, lseek, ftruncate, close};
+FileCalls HostFileCalls = SystemFileCalls;
+
+uint16_t DosErrorFromErrno(int error) {
+    switch (error) {
+        case EACCES: case EPERM: case EISDIR: return 5;
+        case ENOENT: case ENOTDIR: return 3;
+        case EMFILE: case ENFILE: return 4;
+        case EROFS: return 150;   // write-protected disk
+        case ENOSPC: case EDQUOT: return DosDiskFull;
+        default: return 162;      // general failure, EIO among them
+    }
+}
+
+uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {
+    int slot = 0;
+    while (slot < MaxOpenFiles && Files[slot].open) {
+        ++slot;
+    }
+    if (slot == MaxOpenFiles) {
+        return 4;
+    }
+    int descriptor = HostFileCalls.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return DosErrorFromErrno(errno);
+    }
+    OpenFile& file = Files[slot];
+    if (file.gathered == nullptr) {
+        // Without the memory the file is written straight through.
+        file.gathered = static_cast<char*>(malloc(GatherSize));
+    }
+    file.open = true;
+    file.descriptor = descriptor;
+    file.used = 0;
+    file.error = 0;
+    *handle = static_cast<FileHandle>(FirstHandle + slot);
+    return 0;
+}
+
+uint16_t PlatformWriteFile(FileHandle handle, const void* data, uint16_t count,
+                           uint16_t* written) {
+    *written = 0;
+    OpenFile* file = Find(handle);
+    if (file == nullptr) {
+        return DosInvalidHandle;
+    }
+    if (file->error != 0) {
+        return file->error;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    if (count == 0) {
+        // DOS cuts the file at the current position on a write of nothing.
+        if (Flush(file) != 0) {
+            return file->error;
+        }
+        off_t position = HostFileCalls.Seek(file->descriptor, 0, SEEK_CUR);
+        if (position < 0 || HostFileCalls.Truncate(file->descriptor, position) != 0) {
+            return DosErrorFromErrno(errno);
+        }
+        return 0;
+    }
+    if (file->gathered == nullptr) {
+        size_t done;
+        uint16_t error = WriteAll(file->descriptor, bytes, count, &done);
+        *written = static_cast<uint16_t>(done);
+        return error;
+    }
+    size_t left = count;
+    while (left > 0) {
+        size_t room = GatherSize - file->used;
+        size_t part = left < room ? left : room;
+        memcpy(file->gathered + file->used, bytes, part);
+        file->used += part;
+        bytes += part;
+        left -= part;
+        if (file->used == GatherSize && Flush(file) != 0) {
+            return file->error;
+        }
+    }
+    *written = count;
+    return 0;
+}
+
+uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset) {
+    OpenFile* file = Find(handle);
+    if (file == nullptr) {
+        return DosInvalidHandle;
+    }
+    if (Flush(file) != 0) {
+        return file->error;
+    }
+    if (HostFileCalls.Seek(file->descriptor, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return DosErrorFromErrno(errno);
+    }
+    return 0;
+}
+
+uint16_t PlatformCloseFile(FileHandle handle) {
+    OpenFile* file = Find(handle);
+    if (file == nullptr) {
+        return DosInvalidHandle;
+    }
+    return CloseOpenFile(file);
+}
+
+void FlushOpenFilesAtExit() {
+    for (OpenFile& file : Files) {
+        if (file.open) {
+            CloseOpenFile(&file);
+        }
+    }
+}

@@ -1,0 +1,38 @@
+// The Linux side of the DOS file services: the system calls they go through,
+// the error numbers they report, and the gathering of writes.
+#ifndef KLANGSCHAUFEL_HOST_FILES_FILE_CALLS_H
+#define KLANGSCHAUFEL_HOST_FILES_FILE_CALLS_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/types.h>
+
+// Every system call the file services make goes through this table, so a
+// test can put a full disk or a locked folder in their way.
+struct FileCalls {
+    int (*Open)(const char* name, int flags, mode_t mode);
+    ssize_t (*Write)(int descriptor, const void* data, size_t count);
+    off_t (*Seek)(int descriptor, off_t offset, int whence);
+    int (*Truncate)(int descriptor, off_t length);
+    int (*Close)(int descriptor);
+};
+
+extern const FileCalls SystemFileCalls;
+extern FileCalls HostFileCalls;  // starts as SystemFileCalls
+
+// Writes to one file are gathered up to this many bytes: the program writes
+// 37,632 bytes at a time, which costs the kernel dearly in small writes.
+const size_t GatherSize = 1 << 20;
+
+// DOS error numbers besides those the services name.
+const uint16_t DosInvalidHandle = 6;
+const uint16_t DosDiskFull = 101;
+
+// The DOS error number for a failed system call's errno.
+uint16_t DosErrorFromErrno(int error);
+
+// Writes out what is gathered for every file still open and closes them, as
+// DOS does when a program ends.
+void FlushOpenFilesAtExit();
+
+#endif

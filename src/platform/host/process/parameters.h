@@ -1,0 +1,9 @@
+// The program's parameters, as main() received them.
+#ifndef KLANGSCHAUFEL_HOST_PROCESS_PARAMETERS_H
+#define KLANGSCHAUFEL_HOST_PROCESS_PARAMETERS_H
+
+// Keeps argv for PlatformParameterCount and PlatformParameter. The shell has
+// already split the command line, so each argument is one parameter.
+void SetParameters(int argc, char** argv);
+
+#endif
