@@ -1,0 +1,226 @@
+"""Runs SCHAUFEL.COM inside DOSBox, headless, and reports what it left behind.
+
+Reusable by every end-to-end test:
+
+    from dosbox import run_dos
+    result = run_dos(["1"], cue=disc.cue, keys=[ENTER])
+    result.exit_code          # 0..255
+    result.row_text(3)        # row 3 as text (code page 437, trailing blanks cut)
+    result.attributes(3)      # the 80 attribute bytes of row 3
+    result.find("Laufwerk")   # (row, column) of the first hit, or None
+    result.cursor             # (row, column), from 0
+    result.folder             # the work folder, mounted as C: (current drive)
+
+Paths come from the environment (CTest sets them): SCHAUFEL_COM is the
+program, SCHAUFEL_DOS_TOOLS the folder with SCRDUMP.COM, KEYS.COM and
+CTRLBRK.COM. Files DOS creates appear in upper case in the work folder.
+"""
+from __future__ import annotations
+
+import dataclasses
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+ROWS = 25
+COLUMNS = 80
+
+# BIOS key words (scan code << 8 | character) for KEYS.COM.
+ENTER = 0x1C0D
+ESCAPE = 0x011B
+BACKSPACE = 0x0E08
+
+
+def key(character: str, scan: int = 0) -> int:
+    """The key word of a typed character; the scan code rarely matters."""
+    return scan << 8 | ord(character)
+
+
+class DosboxError(RuntimeError):
+    pass
+
+
+@dataclasses.dataclass
+class DosRun:
+    exit_code: int | None        # None when the program never returned
+    cells: list[list[tuple[int, int]]]   # 25 rows of 80 (character, attribute)
+    cursor: tuple[int, int]
+    video_mode: int
+    folder: str
+    log: str
+
+    def row_text(self, row: int) -> str:
+        return bytes(c for c, _ in self.cells[row]).decode("cp437").rstrip(" ")
+
+    def attributes(self, row: int) -> list[int]:
+        return [a for _, a in self.cells[row]]
+
+    def text(self) -> str:
+        """The whole screen, one line per row, trailing blank rows dropped."""
+        rows = [self.row_text(r) for r in range(ROWS)]
+        while rows and not rows[-1]:
+            rows.pop()
+        return "\n".join(rows)
+
+    def find(self, needle: str) -> tuple[int, int] | None:
+        for row in range(ROWS):
+            column = self.row_text(row).find(needle)
+            if column >= 0:
+                return row, column
+        return None
+
+    def attribute_at(self, row: int, column: int) -> int:
+        return self.cells[row][column][1]
+
+
+def _paths() -> tuple[str, str]:
+    here = os.path.dirname(os.path.abspath(__file__))
+    build = os.path.join(here, "..", "..", "build", "dos")
+    com = os.environ.get("SCHAUFEL_COM", os.path.join(build, "SCHAUFEL.COM"))
+    tools = os.environ.get("SCHAUFEL_DOS_TOOLS", os.path.join(build, "tools"))
+    for path in (com, os.path.join(tools, "SCRDUMP.COM")):
+        if not os.path.isfile(path):
+            raise DosboxError(f"{path} is missing: build the DOS target first")
+    return com, tools
+
+
+def _write_dos_text(path: str, lines: list[str]) -> None:
+    with open(path, "w", newline="\r\n", encoding="ascii") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def _batch(arguments: str, keys: list[int], break_after: int | None) -> list[str]:
+    lines = ["@ECHO OFF"]
+    if break_after is not None:
+        lines.append(f"E:\\CTRLBRK.COM {break_after}")
+    if keys:
+        lines.append("E:\\KEYS.COM " + " ".join(f"{k:04X}" for k in keys))
+        # A key that does not fit would silently change what the test means.
+        lines.append("IF ERRORLEVEL 1 GOTO KEYSFULL")
+    lines.append(("E:\\SCHAUFEL.COM " + arguments).rstrip())
+    # A redirect inside IF truncates its file even when the IF is false, so
+    # the exit code goes through a GOTO chain, highest first.
+    for code in range(255, -1, -1):
+        lines.append(f"IF ERRORLEVEL {code} GOTO E{code}")
+    for code in range(255, -1, -1):
+        lines.append(f":E{code}")
+        lines.append(f"ECHO {code}>E:\\RC.TXT")
+        lines.append("GOTO DUMP")
+    lines.append(":KEYSFULL")
+    lines.append("ECHO keys>E:\\RC.TXT")
+    lines.append(":DUMP")
+    lines.append("E:\\SCRDUMP.COM E:\\SCREEN.BIN")
+    return lines
+
+
+def _config(work: str, bin_folder: str, cue: str | None, cycles: int) -> tuple[list[str], list[str]]:
+    base = [
+        "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
+        "[dosbox]", "machine=svga_s3", "memsize=16",
+        "[render]", "frameskip=0", "aspect=false",
+        "[cpu]", "core=normal", "cputype=auto", f"cycles=fixed {cycles}",
+        "[mixer]", "nosound=true",
+        "[speaker]", "pcspeaker=false", "tandy=off", "disney=false",
+        "[sblaster]", "sbtype=none",
+        "[gus]", "gus=false",
+        "[midi]", "mpu401=none", "mididevice=none",
+        "[joystick]", "joysticktype=none",
+        "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled", "serial4=disabled",
+        "[dos]", "xms=true", "ems=true", "umb=true", "keyboardlayout=none",
+    ]
+    run = ["[autoexec]",
+           f'MOUNT C "{work}"',
+           f'MOUNT E "{bin_folder}"']
+    if cue:
+        run.append(f'IMGMOUNT D "{cue}" -t iso')
+    run += ["C:", "CALL E:\\RUN.BAT", "EXIT"]
+    return base, run
+
+
+def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
+            keys: list[int] = (), break_after: int | None = None,
+            folder: str | None = None, timeout: float = 60, cycles: int = 100000) -> DosRun:
+    """Runs SCHAUFEL.COM once with `arguments` and dumps the screen after it.
+
+    cue: a CUE sheet mounted as D: with IMGMOUNT. keys: BIOS key words put in
+    the keyboard buffer before the program starts (at most 15). break_after:
+    simulate Ctrl-Break at the first timer tick at least this many ticks
+    (18.2 a second) later on which the keyboard buffer is empty. folder: the
+    work folder (C:, current drive); a fresh temporary one by default, left
+    in place for the caller to inspect.
+    """
+    if isinstance(arguments, (list, tuple)):
+        arguments = " ".join(arguments)
+    if len(keys) > 15:
+        raise ValueError("the BIOS keyboard buffer holds 15 keys")
+    com, tools = _paths()
+    if folder is None:
+        folder = tempfile.mkdtemp(prefix="schaufel-c-")
+    os.makedirs(folder, exist_ok=True)
+    private = tempfile.mkdtemp(prefix="schaufel-dosbox-")
+    try:
+        bin_folder = os.path.join(private, "bin")
+        os.makedirs(bin_folder)
+        shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
+        for tool in ("SCRDUMP.COM", "KEYS.COM", "CTRLBRK.COM"):
+            shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool))
+        _write_dos_text(os.path.join(bin_folder, "RUN.BAT"), _batch(arguments, list(keys), break_after))
+        base, run = _config(os.path.abspath(folder), bin_folder,
+                            os.path.abspath(cue) if cue else None, cycles)
+        _write_dos_text(os.path.join(private, "base.conf"), base)
+        _write_dos_text(os.path.join(private, "run.conf"), run)
+        home = os.path.join(private, "home")
+        os.makedirs(home)
+        env = {**os.environ, "HOME": home, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
+        env.pop("DISPLAY", None)
+        command = ["dosbox", "-noconsole", "-conf", os.path.join(private, "base.conf"),
+                   "-conf", os.path.join(private, "run.conf")]
+
+        log = ""
+        for attempt in range(2):
+            for stale in ("SCREEN.BIN", "RC.TXT"):
+                if os.path.exists(os.path.join(bin_folder, stale)):
+                    os.remove(os.path.join(bin_folder, stale))
+            started = time.monotonic()
+            try:
+                done = subprocess.run(command, cwd=private, env=env, timeout=timeout,
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                      stdin=subprocess.DEVNULL)
+                log = done.stdout.decode("latin-1")
+            except subprocess.TimeoutExpired as expired:
+                log = (expired.stdout or b"").decode("latin-1")
+                raise DosboxError(f"DOSBox did not finish within {timeout} s "
+                                  f"(arguments {arguments!r}):\n{log}") from None
+            if os.path.exists(os.path.join(bin_folder, "SCREEN.BIN")):
+                break
+            # A start that fails outright (no display, no audio device) ends
+            # within moments; one retry, then give up.
+            if attempt == 1 or time.monotonic() - started > 10:
+                raise DosboxError(f"DOSBox left no screen dump:\n{log}")
+
+        with open(os.path.join(bin_folder, "SCREEN.BIN"), "rb") as f:
+            dump = f.read()
+        if len(dump) != ROWS * COLUMNS * 2 + 4:
+            raise DosboxError(f"screen dump of {len(dump)} bytes")
+        exit_code = None
+        rc_path = os.path.join(bin_folder, "RC.TXT")
+        if os.path.exists(rc_path):
+            text = open(rc_path, "rb").read().decode("ascii").strip()
+            if text == "keys":
+                raise DosboxError("the keyboard buffer did not take all keys")
+            exit_code = int(text)
+        cells = [[(dump[(r * COLUMNS + c) * 2], dump[(r * COLUMNS + c) * 2 + 1])
+                  for c in range(COLUMNS)] for r in range(ROWS)]
+        tail = dump[ROWS * COLUMNS * 2:]
+        return DosRun(exit_code, cells, (tail[0], tail[1]), tail[2], folder, log)
+    finally:
+        shutil.rmtree(private, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    import sys
+    result = run_dos(sys.argv[1:], cue=os.environ.get("CUE"))
+    print(result.text())
+    print("exit code", result.exit_code, "cursor", result.cursor, "mode", result.video_mode)
