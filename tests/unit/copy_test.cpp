@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cdrom/extension_services.h"
+#include "common/track_tables.h"
+#include "console/text_console.h"
+#include "copy/track_copier.h"
+#include "copy/wave_header.h"
+#include "fake_platform.h"
+
+namespace {
+
+using fake::state;
+
+std::string Header(int32_t sectors) {
+    WaveHeader header;
+    FillWaveHeader(header, sectors);
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+uint32_t Field(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[offset + i]);
+    return value;
+}
+
+TEST(WaveHeader, BytesForOneSector) {
+    const unsigned char expected[44] = {0x52, 0x49, 0x46, 0x46, 0x54, 0x09, 0x00, 0x00, 0x57, 0x41, 0x56,
+                                        0x45, 0x66, 0x6D, 0x74, 0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00,
+                                        0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x10, 0xB1, 0x02, 0x00, 0x04,
+                                        0x00, 0x10, 0x00, 0x64, 0x61, 0x74, 0x61, 0x30, 0x09, 0x00, 0x00};
+    EXPECT_EQ(Header(1), std::string(reinterpret_cast<const char*>(expected), 44));
+}
+
+// Lengths of 0 or less have no samples; their header must not claim 4 GB.
+TEST(WaveHeader, Sizes) {
+    struct Case { int32_t sectors; uint32_t data, riff; };
+    for (Case c : {Case{0, 0, 36}, Case{1, 2352, 2388}, Case{16, 37632, 37668},
+                   Case{18000, 42336000, 42336036}, Case{-1, 0, 36}, Case{-150, 0, 36}}) {
+        std::string header = Header(c.sectors);
+        EXPECT_EQ(Field(header, 40), c.data) << c.sectors;
+        EXPECT_EQ(Field(header, 4), c.riff) << c.sectors;
+    }
+}
+
+class Copy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::Reset();
+        StartConsole();
+        SetForeground(Yellow);
+        DetectExtension();
+    }
+    // One track at `start` of `length` sectors, copied as track `track`.
+    int Run(uint8_t track, int32_t start, int32_t length) {
+        TrackStart[track] = start;
+        TrackLength[track] = length;
+        return fake::RunUntilExit([track] { CopyTrack(track); });
+    }
+    static std::string Sectors(int32_t start, int32_t count) {
+        std::string bytes;
+        for (int32_t i = 0; i < count; ++i) bytes += fake::SectorBytes(start + i);
+        return bytes;
+    }
+    std::string File(const char* name) { return state.files.at(name).bytes; }
+    // The READ LONG requests sent, as (start, count).
+    std::vector<std::pair<int32_t, int>> Reads() const {
+        std::vector<std::pair<int32_t, int>> reads;
+        for (const auto& r : state.requests) {
+            if (r[2] == 128) {
+                reads.emplace_back(int32_t(r[20] | r[21] << 8 | r[22] << 16 | uint32_t(r[23]) << 24), r[18]);
+            }
+        }
+        return reads;
+    }
+};
+
+TEST_F(Copy, BlocksAndRemainder) {
+    struct Case { int32_t start, length; std::vector<std::pair<int32_t, int>> reads; };
+    for (const Case& c : {Case{0, 5, {{0, 5}}}, Case{7, 16, {{7, 16}}},
+                          Case{101, 33, {{101, 16}, {117, 16}, {133, 1}}}, Case{0, 0, {}}}) {
+        SetUp();
+        state.keys = {'x'};  // any key but Escape is dropped
+        EXPECT_EQ(Run(7, c.start, c.length), -1);
+        std::string file = File("TRACK07.WAV");
+        EXPECT_EQ(file.size(), 44u + c.length * 2352u);
+        EXPECT_EQ(file.substr(0, 44), Header(c.length));
+        EXPECT_TRUE(file.substr(44) == Sectors(c.start, c.length)) << "sectors " << c.start << "+" << c.length;
+        EXPECT_EQ(Reads(), c.reads);
+        EXPECT_FALSE(state.files.at("TRACK07.WAV").open);
+        EXPECT_EQ(state.keys.empty(), c.length >= 16) << "only full blocks poll the keyboard";
+    }
+}
+
+TEST_F(Copy, FileNames) {
+    for (uint8_t track : {0, 1, 10, 99}) {
+        Run(track, 0, 1);
+    }
+    for (const char* name : {"TRACK00.WAV", "TRACK01.WAV", "TRACK10.WAV", "TRACK99.WAV"}) {
+        EXPECT_EQ(state.files.count(name), 1u) << name;
+    }
+}
+
+// Escape at the poll before block 3 leaves two blocks, and a header that
+// says so.
+TEST_F(Copy, EscapeEndsTheTrackWithAnHonestHeader) {
+    state.keys = {'x', 'y', 0x011B};
+    EXPECT_EQ(Run(1, 0, 100), -1);
+    std::string file = File("TRACK01.WAV");
+    EXPECT_EQ(file.size(), 44u + 2 * 37632u);
+    EXPECT_EQ(Field(file, 40), 2 * 37632u);
+    EXPECT_EQ(Field(file, 4), 2 * 37632u + 36);
+    EXPECT_TRUE(file.substr(44) == Sectors(0, 32));
+    EXPECT_FALSE(state.files.at("TRACK01.WAV").open);
+
+    // An extended key whose scan code is 27 counts as Escape at the second poll.
+    SetUp();
+    state.keys = {0x1B00};
+    Run(2, 0, 100);
+    EXPECT_EQ(File("TRACK02.WAV").size(), 44u + 37632u);
+}
+
+TEST_F(Copy, ReadErrorRetriesThenCutsTheTrackShort) {
+    state.disc.failingSectors[40] = 2;  // fails twice, then reads
+    EXPECT_EQ(Run(1, 0, 50), -1);
+    EXPECT_TRUE(File("TRACK01.WAV").substr(44) == Sectors(0, 50));
+    EXPECT_FALSE(TrackCutShort);
+    EXPECT_EQ(fake::ScreenText(), "");
+
+    SetUp();
+    state.disc.failingSectors[40] = -1;
+    EXPECT_EQ(Run(1, 0, 50), -1);
+    std::string file = File("TRACK01.WAV");
+    EXPECT_TRUE(file.substr(44) == Sectors(0, 32)) << "nothing stale or made up after the good blocks";
+    EXPECT_EQ(Field(file, 40), 32 * 2352u);
+    EXPECT_EQ(Reads().size(), 2u + 4u) << "one try and three retries";
+    EXPECT_TRUE(TrackCutShort);
+    EXPECT_EQ(fake::ScreenText(), "Lesefehler bei Sektor 32, Track abgebrochen!\r\n");
+    EXPECT_EQ(fake::AttributeOf("Lesefehler"), 0x0C);
+    EXPECT_EQ(CurrentAttribute, 0x0E) << "back to yellow for the next progress line";
+}
+
+TEST_F(Copy, NegativeStartIsAReadErrorNotARequest) {
+    EXPECT_EQ(Run(1, -150, 20), -1);
+    EXPECT_TRUE(Reads().empty());
+    EXPECT_EQ(File("TRACK01.WAV"), Header(0));
+    EXPECT_NE(fake::ScreenText().find("Sektor -150,"), std::string::npos);
+}
+
+TEST_F(Copy, FileFaultsStopTheProgram) {
+    state.createError = 5;
+    EXPECT_EQ(Run(1, 0, 20), 5);
+    EXPECT_EQ(fake::ScreenText().substr(0, 25), "Runtime error 005 at 1234");
+
+    SetUp();
+    state.failingWrite = 2;
+    state.writeError = 152;
+    EXPECT_EQ(Run(1, 0, 20), 152);
+
+    // The disk takes part of the second block: full.
+    SetUp();
+    state.failingWrite = 3;
+    state.shortWrite = 1000;
+    EXPECT_EQ(Run(1, 0, 40), 101);
+    EXPECT_EQ(fake::ScreenText().substr(0, 21), "Runtime error 101 at ");
+}
+
+}  // namespace

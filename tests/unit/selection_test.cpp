@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/track_tables.h"
+#include "fake_platform.h"
+#include "run/track_selection.h"
+
+namespace {
+
+using fake::state;
+
+TEST(ConvertParameter, Table) {
+    struct Case { const char* text; int32_t value; uint16_t errorPosition; };
+    for (Case c : {Case{"7", 7, 0}, Case{"+7", 7, 0}, Case{"-1", -1, 0}, Case{"-0", 0, 0},
+                   Case{"300", 300, 0}, Case{"$0C", 12, 0}, Case{"$0c", 12, 0}, Case{"-$10", -16, 0},
+                   Case{"$FFFFFFFF", -1, 0}, Case{"2147483647", 2147483647, 0},
+                   Case{"-2147483648", INT32_MIN, 0},
+                   Case{"2147483648", 0, 10}, Case{"$100000000", 0, 10}, Case{"1x", 0, 2},
+                   Case{"3.5", 0, 2}, Case{"Track", 0, 1}, Case{"+", 0, 2}, Case{"$", 0, 2},
+                   Case{"-$", 0, 3}, Case{"", 0, 1}, Case{"0C", 0, 2}, Case{"$G", 0, 2}}) {
+        uint16_t position = 99;
+        EXPECT_EQ(ConvertParameter(c.text, &position), c.value) << c.text;
+        EXPECT_EQ(position, c.errorPosition) << c.text;
+    }
+}
+
+struct Selection {
+    std::vector<std::string> parameters;
+    uint8_t count;
+    std::vector<uint8_t> slots;  // the first slots of TrackList
+};
+
+TEST(ParseTrackSelection, Table) {
+    std::vector<uint8_t> all;
+    for (int i = 1; i <= 99; ++i) all.push_back(uint8_t(i));
+    for (const Selection& c : std::vector<Selection>{
+             {{"1", "3", "7", "8", "9", "12", "15"}, 7, {1, 3, 7, 8, 9, 12, 15}},
+             {{"0"}, 255, all},
+             {{"0", "5"}, 255, all},
+             {{"Track"}, 255, all},
+             {{"256"}, 255, all},
+             {{"-0"}, 255, all},
+             {{"3", "0", "5"}, 3, {3, 0, 5}},
+             {{"3", "x", "5"}, 3, {3, 0, 5}},
+             {{"300", "-1", "+7", "$0C"}, 4, {44, 255, 7, 12}},
+             {{"3", "3"}, 2, {3, 3}},
+         }) {
+        fake::Reset();
+        state.parameters = c.parameters;
+        ParseTrackSelection();
+        EXPECT_EQ(RequestCount, c.count) << c.parameters[0];
+        EXPECT_EQ(std::vector<uint8_t>(TrackList + 1, TrackList + 1 + c.slots.size()), c.slots) << c.parameters[0];
+    }
+}
+
+// Linux hands over whatever the shell splits; TrackList has 99 slots, and a
+// count of 255 or 256 must not turn into "all tracks" or "help".
+TEST(ParseTrackSelection, MoreParametersThanSlots) {
+    for (size_t count : {99u, 100u, 255u, 256u, 300u}) {
+        fake::Reset();
+        state.parameters.assign(count, "5");
+        ParseTrackSelection();
+        EXPECT_EQ(RequestCount, 99) << count;
+        EXPECT_EQ(TrackList[99], 5) << count;
+        EXPECT_EQ(state.clears, 0) << "no help for " << count << " parameters";
+    }
+}
+
+}  // namespace

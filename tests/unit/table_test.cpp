@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cdrom/device_requests.h"
+#include "cdrom/extension_services.h"
+#include "common/track_tables.h"
+#include "console/text_console.h"
+#include "fake_platform.h"
+#include "run/track_table.h"
+
+namespace {
+
+using fake::state;
+
+class Table : public ::testing::Test {
+protected:
+    void SetUp() override { fake::Reset(); }
+    // Runs the table the way the program does: after the disc query, in yellow.
+    std::string List() {
+        StartConsole();
+        DetectExtension();
+        QueryDiscInfo();
+        SetForeground(Yellow);
+        state.screen.clear();
+        ListTracks();
+        return fake::ScreenText();
+    }
+};
+
+const char* const Legend = "\r\nD! ... Datenspur    X! ... Digital Kopieren untersagt (hehe)\r\n\r\n";
+
+TEST_F(Table, LinesAndTables) {
+    state.disc = fake::AudioDisc({75, 10, 4500});
+    EXPECT_EQ(List(),
+              "Tr  1   Start  0:02:00   L\x84nge  0:01:00 X!      WAV    172 KByte\r\n"
+              "Tr  2   Start  0:03:00   L\x84nge  0:00:10 X!      WAV     23 KByte\r\n"
+              "Tr  3   Start  0:03:10   L\x84nge  1:00:00 X!      WAV  10335 KByte\r\n" +
+                  std::string(Legend));
+    EXPECT_EQ(TrackStart[1], 0);
+    EXPECT_EQ(TrackStart[2], 75);
+    EXPECT_EQ(TrackStart[3], 85);
+    EXPECT_EQ(TrackLength[1], 75);
+    EXPECT_EQ(TrackLength[2], 10);
+    EXPECT_EQ(TrackLength[3], 4500);
+    EXPECT_EQ(TrackStart[0], 0);
+    EXPECT_EQ(TrackLength[4], 0);
+}
+
+TEST_F(Table, MarksFromTheControlNibble) {
+    struct Case { uint8_t control; const char* copy; bool data; };
+    for (Case c : {Case{0x00, " X!", false}, Case{0x20, "   ", false}, Case{0x40, " X!", true},
+                   Case{0x60, "   ", true}, Case{0x50, " X!", false}, Case{0x80, " X!", false},
+                   Case{0xC0, " X!", false}, Case{0x70, "   ", false}, Case{0x4F, " X!", true}}) {
+        fake::Reset();
+        state.disc = fake::AudioDisc({100});
+        state.disc.tracks[0].control = c.control;
+        std::string line = List();
+        EXPECT_EQ(line.substr(39, 3), c.copy) << int(c.control);
+        EXPECT_EQ(line.substr(42, 3), c.data ? " D!" : "   ") << int(c.control);
+        if (c.data) {
+            EXPECT_EQ(fake::AttributeOf(" D!"), 0x8C) << "blinking light red";
+            EXPECT_EQ(fake::AttributeOf("   WAV"), 0x0E) << "steady yellow after the mark";
+        }
+    }
+}
+
+// A drive that answers more than 99 tracks must not push the tables past
+// their last slot; nothing is listed for such tracks.
+TEST_F(Table, TrackNumbersAbove99AreNotListed) {
+    state.disc = fake::AudioDisc(std::vector<int32_t>(120, 20));
+    std::string text = List();
+    EXPECT_NE(text.find("Tr 99"), std::string::npos);
+    EXPECT_EQ(text.find("Tr100"), std::string::npos);
+    EXPECT_EQ(TrackLength[99], 20) << "track 99 still ends where track 100 starts";
+}
+
+// A failed query in the middle leaves start -150: the track before it gets a
+// negative length, shown as a negative size and a time that says "no time".
+TEST_F(Table, FailedTrackQueryGivesANegativeLength) {
+    state.disc = fake::AudioDisc({300, 300, 300});
+    state.disc.tracks.erase(state.disc.tracks.begin() + 1);  // track 2 does not answer
+    std::string text = List();
+    EXPECT_NE(text.find("Tr  1   Start  0:02:00   L\x84nge --:--:-- X!      WAV   -344 KByte\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Tr  2   Start  0:00:00   L\x84nge "), std::string::npos) << text;
+    EXPECT_EQ(TrackLength[1], -150);
+}
+
+TEST_F(Table, FirstAboveLastListsOnlyTheLegend) {
+    state.disc = fake::AudioDisc({100});
+    state.disc.first = 5;
+    state.disc.last = 3;
+    EXPECT_EQ(List(), Legend);
+}
+
+}  // namespace
