@@ -207,7 +207,8 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         exit_code = None
         rc_path = os.path.join(bin_folder, "RC.TXT")
         if os.path.exists(rc_path):
-            text = open(rc_path, "rb").read().decode("ascii").strip()
+            with open(rc_path, "rb") as f:
+                text = f.read().decode("ascii").strip()
             if text == "keys":
                 raise DosboxError("the keyboard buffer did not take all keys")
             exit_code = int(text)
