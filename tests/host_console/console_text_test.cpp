@@ -1,0 +1,97 @@
+// What the console sends to the terminal: glyphs, colours, clears.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/attribute_sgr.h"
+#include "console/console_render.h"
+
+namespace {
+
+std::string Render(RenderState& state, const std::string& text, uint8_t attribute) {
+    std::string out;
+    RenderText(state, text.data(), static_cast<uint16_t>(text.size()), attribute, out);
+    return out;
+}
+
+std::string PlainText(const std::string& text) {
+    RenderState state{false};
+    return Render(state, text, 0x07);
+}
+
+TEST(CodePage437, BytesShowAsTheirPcGlyphs) {
+    struct Case {
+        const char* cp437;
+        const char* utf8;
+    } cases[] = {
+        {"M\x84" "dels sch\x94ner f\x81r", "Mädels schöner für"},
+        {"\x8e\x99\x9a\xe1", "ÄÖÜß"},
+        {"\xc9\xcd\xbb\xba\xc8\xbc", "╔═╗║╚╝"},
+        {"\xda\xc4\xbf\xb3\xc3\xc5\xb4\xc0\xd9", "┌─┐│├┼┤└┘"},
+        {"\xb0\xb1\xb2\xdb\xdc\xdf", "░▒▓█▄▀"},
+        {"\xe0\xe3\xe6\xf1\xf8\xfd\xfe", "απµ±°²■"},
+        {"\x01\x03\x10\x18\x7f", "☺♥►↑⌂"},
+        {"\xff", "\u00a0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlainText(c.cp437), c.utf8) << c.utf8;
+    }
+    EXPECT_EQ(PlainText(std::string(1, '\0')), " ");
+}
+
+TEST(CodePage437, LineControlsStayTheTerminalsOwn) {
+    EXPECT_EQ(PlainText("ab\r\ncd\b \b"), "ab\r\ncd\b \b");
+}
+
+TEST(AttributeSgr, MapsPcColoursToAnsi) {
+    struct Case {
+        uint8_t attribute;
+        const char* sgr;
+    } cases[] = {
+        {0x07, "\x1b[0;37;40m"},     // light grey on black
+        {0x01, "\x1b[0;34;40m"},     // PC blue is ANSI 4
+        {0x04, "\x1b[0;31;40m"},     // PC red is ANSI 1
+        {0x06, "\x1b[0;33;40m"},     // brown
+        {0x03, "\x1b[0;36;40m"},     // cyan keeps its place
+        {0x0E, "\x1b[0;93;40m"},     // yellow: bright brown
+        {0x1C, "\x1b[0;91;44m"},     // light red on blue
+        {0x1B, "\x1b[0;96;44m"},     // light cyan on blue
+        {0x4F, "\x1b[0;97;41m"},     // white on red
+        {0x9C, "\x1b[0;91;44;5m"},   // blinking light red on blue
+        {0xF0, "\x1b[0;30;47;5m"},   // the longest
+    };
+    for (const Case& c : cases) {
+        char out[MaxSgrLength + 1] = {};
+        size_t length = AttributeSgr(c.attribute, out);
+        EXPECT_EQ(std::string(out, length), c.sgr) << std::hex << int(c.attribute);
+        EXPECT_LE(length, MaxSgrLength);
+    }
+}
+
+TEST(RenderText, SendsColoursOnlyWhenTheAttributeChanges) {
+    RenderState state{true};
+    EXPECT_EQ(Render(state, "a", 0x07), "\x1b[0;37;40ma");
+    EXPECT_EQ(Render(state, "b", 0x07), "b");
+    EXPECT_EQ(Render(state, "c", 0x9C), "\x1b[0;91;44;5mc");
+    EXPECT_EQ(Render(state, "d", 0x1E), "\x1b[0;93;44md");
+    EXPECT_EQ(Render(state, "", 0x1E), "");
+}
+
+TEST(RenderText, NoColourCodesWithoutATerminal) {
+    RenderState state{false};
+    EXPECT_EQ(Render(state, "\x84", 0x9C), "ä");
+    std::string out;
+    RenderClear(state, 0x1C, 25, 80, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST(RenderClear, WritesBlanksInTheAttributeAndHomesTheCursor) {
+    RenderState state{true};
+    std::string out;
+    RenderClear(state, 0x1C, 2, 3, out);
+    EXPECT_EQ(out, "\x1b[0;91;44m\x1b[H\x1b[2J\x1b[1;1H   \x1b[2;1H   \x1b[H");
+    // The terminal now shows that attribute: text in it needs no sequence.
+    EXPECT_EQ(Render(state, "x", 0x1C), "x");
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The DOS file services on Linux: error numbers, gathered writes, and that
+// every failure reaches the program by the time the file is closed.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/file_calls.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A disk in memory with room for `room` bytes and a log of the calls made.
+struct FakeDisk {
+    std::string bytes;
+    size_t room = SIZE_MAX;
+    int open_error = 0;
+    int write_error = 0;   // when set, every write fails with it
+    std::vector<std::string> calls;
+    int open_files = 0;
+};
+
+FakeDisk Disk;
+
+int FakeOpen(const char* name, int, mode_t) {
+    if (Disk.open_error != 0) {
+        errno = Disk.open_error;
+        return -1;
+    }
+    Disk.calls.push_back(std::string("open ") + name);
+    ++Disk.open_files;
+    return 100;
+}
+
+ssize_t FakeWrite(int, const void* data, size_t count) {
+    Disk.calls.push_back("write " + std::to_string(count));
+    if (Disk.write_error != 0) {
+        errno = Disk.write_error;
+        return -1;
+    }
+    size_t left = Disk.room - Disk.bytes.size();
+    if (left == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    // A nearly full disk takes what fits, as write(2) does.
+    size_t taken = count < left ? count : left;
+    Disk.bytes.append(static_cast<const char*>(data), taken);
+    return static_cast<ssize_t>(taken);
+}
+
+off_t FakeSeek(int, off_t offset, int) {
+    Disk.calls.push_back("seek " + std::to_string(offset));
+    return offset;
+}
+
+int FakeTruncate(int, off_t) {
+    return 0;
+}
+
+int FakeClose(int) {
+    Disk.calls.push_back("close");
+    --Disk.open_files;
+    return 0;
+}
+
+class FakeFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Disk = FakeDisk{};
+        HostFileCalls = {FakeOpen, FakeWrite, FakeSeek, FakeTruncate, FakeClose};
+    }
+    void TearDown() override {
+        FlushOpenFilesAtExit();
+        HostFileCalls = SystemFileCalls;
+    }
+
+    FileHandle Create() {
+        FileHandle handle = 0;
+        EXPECT_EQ(PlatformCreateFile("TRACK01.WAV", &handle), 0);
+        Disk.calls.clear();
+        return handle;
+    }
+
+    static std::string Block(char fill) { return std::string(37632, fill); }
+
+    static uint16_t Write(FileHandle handle, const std::string& data) {
+        uint16_t written = 0xFFFF;
+        uint16_t error = PlatformWriteFile(handle, data.data(), static_cast<uint16_t>(data.size()),
+                                           &written);
+        if (error == 0) {
+            EXPECT_EQ(written, data.size());
+        }
+        return error;
+    }
+};
+
+TEST(DosErrors, FromErrno) {
+    struct Case {
+        int error;
+        uint16_t dos;
+    } cases[] = {
+        {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},  {ENOENT, 3},   {ENOTDIR, 3},   {EMFILE, 4},
+        {ENFILE, 4}, {EROFS, 150}, {EIO, 162},   {ENOSPC, 101}, {EINVAL, 162},  {EBADF, 162},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DosErrorFromErrno(c.error), c.dos) << c.error;
+    }
+}
+
+TEST_F(FakeFiles, CreateRefusedReportsTheDosError) {
+    for (auto [error, dos] : {std::pair{EACCES, 5}, {ENOENT, 3}, {EROFS, 150}, {EMFILE, 4}}) {
+        Disk.open_error = error;
+        FileHandle handle = 0;
+        EXPECT_EQ(PlatformCreateFile("TRACK01.WAV", &handle), dos);
+    }
+}
+
+TEST_F(FakeFiles, WritesAreGatheredIntoMebibytePieces) {
+    FileHandle handle = Create();
+    std::string expected;
+    for (int block = 0; block < 30; ++block) {
+        std::string data = Block(static_cast<char>('a' + block));
+        ASSERT_EQ(Write(handle, data), 0);
+        expected += data;
+    }
+    // 30 blocks are 1,128,960 bytes: one full piece so far, the rest at close.
+    EXPECT_EQ(Disk.calls, std::vector<std::string>{"write 1048576"});
+    ASSERT_EQ(PlatformCloseFile(handle), 0);
+    EXPECT_EQ(Disk.calls, (std::vector<std::string>{"write 1048576", "write 80384", "close"}));
+    EXPECT_EQ(Disk.bytes, expected);
+}
+
+TEST_F(FakeFiles, SeekWritesOutWhatIsGatheredFirst) {
+    FileHandle handle = Create();
+    ASSERT_EQ(Write(handle, std::string(44, 'h')), 0);
+    ASSERT_EQ(PlatformSeekFile(handle, 4), 0);
+    EXPECT_EQ(Disk.calls, (std::vector<std::string>{"write 44", "seek 4"}));
+}
+
+TEST_F(FakeFiles, DiskFullFoundWhileGatheringFailsThatWriteAndEveryLaterCall) {
+    Disk.room = 100000;
+    FileHandle handle = Create();
+    int block = 0;
+    uint16_t error = 0;
+    while (error == 0 && block < 100) {
+        error = Write(handle, Block('x'));
+        ++block;
+    }
+    // The 28th block fills the first piece; its write finds the disk full.
+    EXPECT_EQ(error, 101);
+    EXPECT_EQ(block, 28);
+    EXPECT_EQ(Write(handle, Block('y')), 101);
+    EXPECT_EQ(PlatformSeekFile(handle, 0), 101);
+    EXPECT_EQ(PlatformCloseFile(handle), 101);
+    EXPECT_EQ(Disk.open_files, 0);
+    EXPECT_EQ(Disk.bytes.size(), 100000u);
+}
+
+TEST_F(FakeFiles, FailureOfTheLastPieceSurfacesAtClose) {
+    for (auto [error, dos] : {std::pair{ENOSPC, 101}, {EIO, 162}}) {
+        FileHandle handle = Create();
+        ASSERT_EQ(Write(handle, std::string(44, 'h')), 0);
+        ASSERT_EQ(Write(handle, Block('x')), 0);
+        Disk.write_error = error;
+        EXPECT_EQ(PlatformCloseFile(handle), dos);
+        EXPECT_EQ(Disk.calls.back(), "close");
+        Disk.write_error = 0;
+    }
+}
+
+TEST_F(FakeFiles, HandlesAreDosLikeAndLimited) {
+    std::vector<FileHandle> handles;
+    FileHandle handle;
+    while (PlatformCreateFile("F", &handle) == 0 && handles.size() < 100) {
+        handles.push_back(handle);
+    }
+    EXPECT_EQ(handles.size(), 15u);
+    EXPECT_EQ(handles.front(), 5);
+    EXPECT_EQ(PlatformCreateFile("F", &handle), 4);
+    ASSERT_EQ(PlatformCloseFile(handles[3]), 0);
+    EXPECT_EQ(PlatformCloseFile(handles[3]), 6);
+    uint16_t written;
+    EXPECT_EQ(PlatformWriteFile(2, "x", 1, &written), 6);
+    EXPECT_EQ(PlatformCreateFile("F", &handle), 0);
+    EXPECT_EQ(handle, handles[3]);
+}
+
+// The real file system, in a folder of its own.
+class RealFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/schaufel-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(previous_), 0);
+        std::string command = "rm -rf " + folder_;
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    std::string Read(const std::string& name) {
+        std::ifstream in(folder_ + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string folder_;
+    char previous_[4096];
+};
+
+TEST_F(RealFiles, CreateCutsAnExistingFileAndSeekOverwrites) {
+    std::ofstream("TRACK01.WAV") << std::string(5000, 'o');
+    FileHandle handle;
+    uint16_t written;
+    ASSERT_EQ(PlatformCreateFile("TRACK01.WAV", &handle), 0);
+    ASSERT_EQ(PlatformWriteFile(handle, "RIFF....WAVE", 12, &written), 0);
+    ASSERT_EQ(PlatformSeekFile(handle, 4), 0);
+    ASSERT_EQ(PlatformWriteFile(handle, "1234", 4, &written), 0);
+    ASSERT_EQ(PlatformCloseFile(handle), 0);
+    EXPECT_EQ(Read("TRACK01.WAV"), "RIFF1234WAVE");
+}
+
+TEST_F(RealFiles, CreateInAMissingFolderOrOverAFolder) {
+    FileHandle handle;
+    EXPECT_EQ(PlatformCreateFile("nowhere/TRACK01.WAV", &handle), 3);
+    ASSERT_EQ(mkdir("TRACK02.WAV", 0777), 0);
+    EXPECT_EQ(PlatformCreateFile("TRACK02.WAV", &handle), 5);
+}
+
+TEST_F(RealFiles, ExitWritesOutWhatIsGatheredForOpenFiles) {
+    std::string data(3 * 37632, 's');
+    EXPECT_EXIT(
+        {
+            FileHandle handle;
+            uint16_t written;
+            if (PlatformCreateFile("TRACK03.WAV", &handle) != 0) {
+                _exit(99);
+            }
+            for (int block = 0; block < 3; ++block) {
+                PlatformWriteFile(handle, data.data(), 37632, &written);
+            }
+            PlatformExit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(Read("TRACK03.WAV"), data);
+}
+
+}  // namespace
