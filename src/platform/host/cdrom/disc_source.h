@@ -1,0 +1,62 @@
+// The few questions the CD-ROM extension substitute asks of a disc, whether
+// the disc is a CUE/BIN image or a medium in a real drive.
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_DISC_SOURCE_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_DISC_SOURCE_H
+
+#include <stdint.h>
+
+#include <vector>
+
+namespace cdrom {
+
+constexpr uint32_t kRawSectorSize = 2352;
+constexpr uint32_t kCookedSectorSize = 2048;
+
+// Device driver error codes, as the status word carries them (8000h + code).
+enum class DiscError : uint8_t {
+    kNone = 0x00,
+    kNotReady = 0x02,
+    kUnknownCommand = 0x03,
+    kSectorNotFound = 0x08,
+    kReadFault = 0x0B,
+    kGeneralFailure = 0x0C,
+};
+
+// Control nibble of a track, already in the upper four bits as the audio
+// track information answers it.
+constexpr uint8_t kControlPreEmphasis = 0x10;
+constexpr uint8_t kControlCopyPermitted = 0x20;
+constexpr uint8_t kControlData = 0x40;
+constexpr uint8_t kControlFourChannels = 0x80;
+
+struct TrackEntry {
+    int32_t start;    // HSG sector of the track's INDEX 01
+    uint8_t control;  // kControl* bits
+};
+
+struct TableOfContents {
+    uint8_t firstTrack = 0;
+    std::vector<TrackEntry> tracks;  // firstTrack, firstTrack + 1, ...
+    int32_t leadOut = 0;             // HSG sector
+
+    uint8_t LastTrack() const { return static_cast<uint8_t>(firstTrack + tracks.size() - 1); }
+};
+
+class DiscSource {
+public:
+    virtual ~DiscSource() = default;
+
+    // kNotReady when the drive holds no disc.
+    virtual DiscError ReadTableOfContents(TableOfContents* contents) = 0;
+
+    // `count` sectors from HSG sector `start`, every one inside the disc, into
+    // `out`: kRawSectorSize bytes a sector, or kCookedSectorSize of a data
+    // sector's user data. On failure the sectors before the failing one are
+    // in `out` and nothing is written past them.
+    virtual DiscError ReadRaw(int32_t start, uint32_t count, uint8_t* out) = 0;
+    virtual DiscError ReadCooked(int32_t start, uint32_t count, uint8_t* out) = 0;
+};
+
+}  // namespace cdrom
+
+#endif

@@ -1,0 +1,193 @@
+#include "drive_disc.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "cdio_handle.h"
+
+namespace cdrom {
+
+namespace {
+
+void Quiet(cdio_log_level_t, const char[]) {}
+
+class LibcdioDisc : public DiscSource {
+public:
+    LibcdioDisc(CdioHandle cdio, std::string source, driver_id_t driver, bool device)
+        : cdio_(std::move(cdio)), source_(std::move(source)), driver_(driver), device_(device) {}
+
+    DiscError ReadTableOfContents(TableOfContents* contents) override;
+    DiscError ReadRaw(int32_t start, uint32_t count, uint8_t* out) override {
+        return Read(start, count, true, out);
+    }
+    DiscError ReadCooked(int32_t start, uint32_t count, uint8_t* out) override {
+        return Read(start, count, false, out);
+    }
+
+private:
+    DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out);
+    driver_return_code_t ReadRun(lsn_t start, uint32_t count, bool raw, bool audio, uint8_t* out);
+
+    CdioHandle cdio_;
+    std::string source_;
+    driver_id_t driver_;
+    bool device_;
+    std::vector<uint8_t> scratch_;
+};
+
+DiscError LibcdioDisc::ReadTableOfContents(TableOfContents* contents) {
+    // libcdio keeps the table it read first; a new disc needs a new handle.
+    if (device_ && cdio_get_media_changed(cdio_.get()) == 1) {
+        CdioHandle again = OpenCdio(source_, driver_);
+        if (again) cdio_ = std::move(again);
+    }
+    CdIo_t* cdio = cdio_.get();
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t count = cdio_get_num_tracks(cdio);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0 ||
+        first + count - 1 > 99) {
+        return DiscError::kNotReady;
+    }
+    contents->firstTrack = first;
+    contents->tracks.clear();
+    for (track_t track = first; track < first + count; ++track) {
+        uint8_t control = 0;
+        if (cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO) control |= kControlData;
+        if (cdio_get_track_copy_permit(cdio, track) == CDIO_TRACK_FLAG_TRUE) control |= kControlCopyPermitted;
+        if (cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE) control |= kControlPreEmphasis;
+        if (cdio_get_track_channels(cdio, track) == 4) control |= kControlFourChannels;
+        contents->tracks.push_back(TrackEntry{cdio_get_track_lsn(cdio, track), control});
+    }
+    contents->leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    return contents->leadOut == CDIO_INVALID_LSN ? DiscError::kNotReady : DiscError::kNone;
+}
+
+driver_return_code_t LibcdioDisc::ReadRun(lsn_t start, uint32_t count, bool raw, bool audio,
+                                          uint8_t* out) {
+    CdIo_t* cdio = cdio_.get();
+    if (!raw) return cdio_read_data_sectors(cdio, out, start, kCookedSectorSize, count);
+    // A drive's audio read asks for CD-DA sectors only; a data sector's raw
+    // 2,352 bytes (sync, header, ECC) need READ CD for any sector type.
+    // libcdio's image drivers hand out every sector raw through the audio read.
+    if (audio || !device_) return cdio_read_audio_sectors(cdio, out, start, count);
+    return mmc_read_cd(cdio, out, start, 0 /* any type */, false, true /* sync */,
+                       3 /* all headers */, true /* user data */, true /* EDC and ECC */,
+                       0, 0, kRawSectorSize, count);
+}
+
+DiscError LibcdioDisc::Read(int32_t start, uint32_t count, bool raw, uint8_t* out) {
+    const uint32_t size = raw ? kRawSectorSize : kCookedSectorSize;
+    CdIo_t* cdio = cdio_.get();
+    uint32_t done = 0;
+    while (done < count) {
+        const lsn_t lsn = start + static_cast<lsn_t>(done);
+        const track_t track = cdio_get_track(cdio, lsn);
+        if (track == CDIO_INVALID_TRACK) return DiscError::kSectorNotFound;
+        const bool audio = cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO;
+        if (!raw && audio) return DiscError::kReadFault;
+        // One run per track, since a track decides how its sectors are read.
+        const lsn_t last = cdio_get_track_last_lsn(cdio, track);
+        uint32_t run = count - done;
+        if (last != CDIO_INVALID_LSN && last >= lsn) {
+            run = std::min<uint32_t>(run, static_cast<uint32_t>(last - lsn + 1));
+        }
+        // Into scratch first: a failed read may leave anything in its buffer,
+        // and the caller's buffer gets only sectors that were read.
+        scratch_.resize(static_cast<size_t>(run) * size);
+        if (ReadRun(lsn, run, raw, audio, scratch_.data()) == DRIVER_OP_SUCCESS) {
+            memcpy(out + static_cast<size_t>(done) * size, scratch_.data(), scratch_.size());
+            done += run;
+            continue;
+        }
+        // Sector by sector, to deliver the good ones before the bad one.
+        for (uint32_t i = 0; i < run; ++i, ++done) {
+            if (ReadRun(lsn + static_cast<lsn_t>(i), 1, raw, audio, scratch_.data()) != DRIVER_OP_SUCCESS) {
+                return DiscError::kReadFault;
+            }
+            memcpy(out + static_cast<size_t>(done) * size, scratch_.data(), size);
+        }
+    }
+    return DiscError::kNone;
+}
+
+}  // namespace
+
+CdioHandle OpenCdio(const std::string& source, driver_id_t driver) {
+    cdio_log_set_handler(Quiet);
+    return CdioHandle(cdio_open(source.c_str(), driver));
+}
+
+std::unique_ptr<DiscSource> OpenDrive(const std::string& devicePath, std::string* error) {
+    struct stat info;
+    if (stat(devicePath.c_str(), &info) != 0) {
+        *error = devicePath + ": " + strerror(errno);
+        return nullptr;
+    }
+    // libcdio "opens" nearly anything (/dev/null reports track 255); only a
+    // block device can be a drive.
+    if (!S_ISBLK(info.st_mode)) {
+        *error = devicePath + ": not a CD-ROM drive, nor a .cue, .bin, .toc or .nrg image";
+        return nullptr;
+    }
+    // Before libcdio, whose own failure says nothing about why.
+    const int probe = open(devicePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
+        *error = devicePath + ": " + strerror(errno);
+        return nullptr;
+    }
+    close(probe);
+    CdioHandle cdio = OpenCdio(devicePath, DRIVER_DEVICE);
+    if (!cdio) {
+        *error = devicePath + ": libcdio cannot open it as a CD-ROM drive";
+        return nullptr;
+    }
+    return std::make_unique<LibcdioDisc>(std::move(cdio), devicePath, DRIVER_DEVICE, true);
+}
+
+std::unique_ptr<DiscSource> OpenLibcdioImage(const std::string& imagePath, std::string* error) {
+    const size_t dot = imagePath.rfind('.');
+    const bool nrg = dot != std::string::npos && strcasecmp(imagePath.c_str() + dot, ".nrg") == 0;
+    const driver_id_t driver = nrg ? DRIVER_NRG : DRIVER_CDRDAO;
+    // The .toc driver finds the files a sheet names only from the sheet's
+    // own folder, so it is opened from there.
+    std::string folder = ".";
+    std::string name = imagePath;
+    const size_t slash = imagePath.rfind('/');
+    if (slash != std::string::npos) {
+        folder = slash == 0 ? "/" : imagePath.substr(0, slash);
+        name = imagePath.substr(slash + 1);
+    }
+    struct stat info;
+    if (stat(imagePath.c_str(), &info) != 0) {
+        *error = imagePath + ": " + strerror(errno);
+        return nullptr;
+    }
+    const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0 || chdir(folder.c_str()) != 0) {
+        *error = imagePath + ": " + strerror(errno);
+        if (here >= 0) close(here);
+        return nullptr;
+    }
+    CdioHandle cdio = OpenCdio(name, driver);
+    const bool back = fchdir(here) == 0;
+    close(here);
+    if (!back) {
+        *error = imagePath + ": cannot return to the working folder: " + strerror(errno);
+        return nullptr;
+    }
+    auto disc = cdio ? std::make_unique<LibcdioDisc>(std::move(cdio), imagePath, driver, false) : nullptr;
+    TableOfContents contents;
+    if (!disc || disc->ReadTableOfContents(&contents) != DiscError::kNone) {
+        *error = imagePath + ": libcdio cannot read it as a disc image";
+        return nullptr;
+    }
+    return disc;
+}
+
+}  // namespace cdrom

@@ -1,0 +1,21 @@
+// Discs that libcdio reads for us: a medium in a real drive, and the .toc and
+// .nrg images its image drivers open well.
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_DRIVE_DISC_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_DRIVE_DISC_H
+
+#include <memory>
+#include <string>
+
+#include "disc_source.h"
+
+namespace cdrom {
+
+// A CD-ROM block device. An empty drive opens and answers kNotReady.
+std::unique_ptr<DiscSource> OpenDrive(const std::string& devicePath, std::string* error);
+
+// A cdrdao .toc or Nero .nrg image.
+std::unique_ptr<DiscSource> OpenLibcdioImage(const std::string& imagePath, std::string* error);
+
+}  // namespace cdrom
+
+#endif

@@ -1,0 +1,27 @@
+#include "open_disc.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include "drive_disc.h"
+#include "image_disc.h"
+
+namespace cdrom {
+
+namespace {
+
+bool EndsWith(const std::string& path, const char* suffix) {
+    const size_t length = strlen(suffix);
+    return path.size() > length && strcasecmp(path.c_str() + path.size() - length, suffix) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<DiscSource> OpenDisc(const std::string& path, std::string* error) {
+    if (EndsWith(path, ".cue")) return OpenCueImage(path, error);
+    if (EndsWith(path, ".bin")) return OpenBareBin(path, error);
+    if (EndsWith(path, ".toc") || EndsWith(path, ".nrg")) return OpenLibcdioImage(path, error);
+    return OpenDrive(path, error);
+}
+
+}  // namespace cdrom

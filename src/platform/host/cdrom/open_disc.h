@@ -1,0 +1,18 @@
+// Choosing the disc source for a path: a CUE sheet or bare BIN for our image
+// reader, anything else for libcdio (a drive, or a .toc or .nrg image).
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_OPEN_DISC_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_OPEN_DISC_H
+
+#include <memory>
+#include <string>
+
+#include "disc_source.h"
+
+namespace cdrom {
+
+// nullptr with `error` set to one line naming the path and what is wrong.
+std::unique_ptr<DiscSource> OpenDisc(const std::string& path, std::string* error);
+
+}  // namespace cdrom
+
+#endif

@@ -1,0 +1,330 @@
+// The extension substitute as the program meets it: register records through
+// PlatformMultiplex, request blocks built here by hand, byte for byte, from
+// the request layouts (not with the program's own request code, so that a
+// layout mistake on either side shows).
+#include <stdlib.h>
+#include <string.h>
+
+#include <array>
+
+#include <gtest/gtest.h>
+
+#include "cdrom/device_request.h"
+#include "cdrom/extension.h"
+#include "image_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kBlock = 40;          // the 33 the program uses, and a margin to catch overruns
+using Block = std::array<uint8_t, kBlock>;
+constexpr uint8_t kUntouched = 0xA5;
+
+// Track 1 data, track 2 audio with DCP and a 2-sector INDEX 00 gap, track 3
+// audio after a one-minute PREGAP, so that addresses reach minute 1.
+const char kSheet[] =
+    "FILE \"e.bin\" BINARY\n"
+    "  TRACK 01 MODE1/2352\n"
+    "    INDEX 01 00:00:00\n"
+    "  TRACK 02 AUDIO\n"
+    "    FLAGS DCP\n"
+    "    INDEX 00 00:00:10\n"
+    "    INDEX 01 00:00:12\n"
+    "  TRACK 03 AUDIO\n"
+    "    PREGAP 01:00:00\n"
+    "    INDEX 01 00:00:30\n";
+constexpr int kFile = 20;
+constexpr int kFileSectors = 40;
+constexpr int32_t kLeadOut = 4540;     // 40 file sectors + 4,500 silent ones
+
+void PutFar(uint8_t* p, const void* memory) {
+    const FarAddress at = PlatformFarAddress(memory);
+    p[0] = static_cast<uint8_t>(at.Offset);
+    p[1] = static_cast<uint8_t>(at.Offset >> 8);
+    p[2] = static_cast<uint8_t>(at.Segment);
+    p[3] = static_cast<uint8_t>(at.Segment >> 8);
+}
+
+uint16_t Status(const Block& block) { return static_cast<uint16_t>(block[3] | block[4] << 8); }
+
+class Extension : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new fixture::Folder;
+        folder_->WriteBin("e.bin", kFile, kFileSectors);
+        cue_ = new std::string(folder_->WriteText("e.cue", kSheet));
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        delete cue_;
+        cdrom::CloseExtensionDisc();
+    }
+
+    void SetUp() override {
+        Open(*cue_);
+        block_.fill(0);
+        buffer_.assign(16 * 2352, kUntouched);
+    }
+
+    // As the program finds the drive: 1500h opens what SCHAUFEL_CDROM names.
+    static RegisterRecord Open(const std::string& path) {
+        setenv("SCHAUFEL_CDROM", path.c_str(), 1);
+        cdrom::CloseExtensionDisc();
+        RegisterRecord r{};
+        r.AX = 0x1500;
+        r.CX = 0x1234;
+        PlatformMultiplex(&r);
+        return r;
+    }
+
+    RegisterRecord Send(uint16_t drive = 3) {
+        RegisterRecord r{};
+        r.AX = 0x1510;
+        r.CX = drive;
+        const FarAddress at = PlatformFarAddress(block_.data());
+        r.ES = at.Segment;
+        r.BX = at.Offset;
+        PlatformMultiplex(&r);
+        return r;
+    }
+
+    void Ioctl(uint8_t code, uint8_t track = 0, uint8_t count = 7) {
+        block_.fill(0);
+        block_[0] = 26;
+        block_[2] = 3;
+        PutFar(&block_[14], &block_[26]);
+        block_[18] = count;
+        block_[26] = code;
+        block_[27] = track;
+    }
+
+    void ReadLong(int32_t start, uint8_t count, uint8_t raw = 1) {
+        block_.fill(0);
+        block_[0] = 27;
+        block_[2] = 128;
+        PutFar(&block_[14], buffer_.data());
+        block_[18] = count;
+        for (int i = 0; i < 4; ++i) block_[20 + i] = static_cast<uint8_t>(start >> (8 * i));
+        block_[24] = raw;
+    }
+
+    // What the block must hold after the request: as sent, with the status
+    // word and the answer bytes from byte 27 on.
+    Block Answered(uint16_t status, std::vector<uint8_t> answer = {}) const {
+        Block expected = sent_;
+        expected[3] = static_cast<uint8_t>(status);
+        expected[4] = static_cast<uint8_t>(status >> 8);
+        std::copy(answer.begin(), answer.end(), expected.begin() + 27);
+        return expected;
+    }
+
+    RegisterRecord SendAndKeep(uint16_t drive = 3) {
+        sent_ = block_;
+        return Send(drive);
+    }
+
+    static std::vector<uint8_t> FileSectors(int first, int count) {
+        std::vector<uint8_t> bytes;
+        for (int s = first; s < first + count; ++s) {
+            std::vector<uint8_t> one = fixture::SectorBytes(kFile, s, 2352);
+            bytes.insert(bytes.end(), one.begin(), one.end());
+        }
+        return bytes;
+    }
+
+    static fixture::Folder* folder_;
+    static std::string* cue_;
+    alignas(4) Block block_{};
+    Block sent_{};
+    std::vector<uint8_t> buffer_;
+};
+
+fixture::Folder* Extension::folder_;
+std::string* Extension::cue_;
+
+TEST_F(Extension, OneDriveDVersion221) {
+    RegisterRecord r = Open(*cue_);
+    EXPECT_EQ(r.AX, 0x1500);
+    EXPECT_EQ(r.BX, 1);
+    EXPECT_EQ(r.CX, 3);
+    r.AX = 0x150C;
+    PlatformMultiplex(&r);
+    EXPECT_EQ(r.BX, 0x0215);
+}
+
+TEST_F(Extension, IoctlAnswers) {
+    struct Case {
+        const char* what;
+        uint8_t code, track, count;
+        uint16_t status;
+        std::vector<uint8_t> answer;   // from byte 27 of the block
+    };
+    const Case kCases[] = {
+        {"media not changed", 9, 0, 2, 0x0100, {1}},
+        {"tracks 1-3, lead-out 1:02:40", 10, 0, 7, 0x0100, {1, 3, 40, 2, 1, 0}},
+        {"data track at 0:02:00", 11, 1, 7, 0x0100, {1, 0, 2, 0, 0, 0x40}},
+        {"audio track with DCP at 0:02:12", 11, 2, 7, 0x0100, {2, 12, 2, 0, 0, 0x20}},
+        {"track after the PREGAP at 1:02:30", 11, 3, 7, 0x0100, {3, 30, 2, 1, 0, 0x00}},
+        {"track 0 is not on the disc", 11, 0, 7, 0x8008, {}},
+        {"track 4 is not on the disc", 11, 4, 7, 0x8008, {}},
+        {"control code 12 is unknown", 12, 0, 7, 0x8003, {}},
+        {"a transfer area too small for the answer", 10, 0, 6, 0x800C, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Ioctl(c.code, c.track, c.count);
+        const RegisterRecord r = SendAndKeep();
+        EXPECT_EQ(r.Flags & 1, 0);
+        EXPECT_EQ(block_, Answered(c.status, c.answer));
+    }
+}
+
+TEST_F(Extension, UnknownCommandAndUnknownTransferAddress) {
+    Ioctl(10);
+    block_[2] = 4;  // INPUT, which a CD-ROM driver of ours does not do
+    SendAndKeep();
+    EXPECT_EQ(block_, Answered(0x8003));
+
+    Ioctl(10);
+    block_[16] = 0xFF;  // segment FFxxh was never handed out
+    block_[17] = 0xFF;
+    SendAndKeep();
+    EXPECT_EQ(block_, Answered(0x800C));
+}
+
+TEST_F(Extension, ReadLongRawInHsgAndRedBook) {
+    ReadLong(12, 16);
+    SendAndKeep();
+    EXPECT_EQ(block_, Answered(0x0100));
+    EXPECT_TRUE(buffer_ == FileSectors(12, 16));
+
+    buffer_.assign(buffer_.size(), kUntouched);
+    ReadLong(0, 3);
+    block_[13] = 1;                       // Red Book: frame 12, second 2, minute 0
+    block_[20] = 12, block_[21] = 2, block_[22] = 0, block_[23] = 0;
+    SendAndKeep();
+    EXPECT_EQ(block_, Answered(0x0100));
+    std::vector<uint8_t> expected = FileSectors(12, 3);
+    expected.resize(buffer_.size(), kUntouched);
+    EXPECT_TRUE(buffer_ == expected) << "wrote past the sectors asked for";
+}
+
+TEST_F(Extension, ReadLongCookedAndSilence) {
+    ReadLong(1, 2, 0);
+    SendAndKeep();
+    EXPECT_EQ(Status(block_), 0x0100);
+    std::vector<uint8_t> expected;
+    for (int s = 1; s <= 2; ++s) {
+        std::vector<uint8_t> raw = fixture::SectorBytes(kFile, s, 2352);
+        expected.insert(expected.end(), raw.begin() + 16, raw.begin() + 16 + 2048);
+    }
+    expected.resize(buffer_.size(), kUntouched);
+    EXPECT_TRUE(buffer_ == expected);
+
+    ReadLong(30, 2);                     // inside track 3's PREGAP
+    SendAndKeep();
+    EXPECT_EQ(Status(block_), 0x0100);
+    EXPECT_TRUE(std::all_of(buffer_.begin(), buffer_.begin() + 2 * 2352, [](uint8_t b) { return b == 0; }));
+
+    ReadLong(12, 1, 0);                  // audio has no cooked form
+    SendAndKeep();
+    EXPECT_EQ(block_, Answered(0x800B));
+}
+
+TEST_F(Extension, ReadLongPastTheLeadOutFailsAfterTheGoodSectors) {
+    ReadLong(kLeadOut - 5, 16);
+    SendAndKeep();
+    EXPECT_EQ(block_, Answered(0x8008));
+    std::vector<uint8_t> expected = FileSectors(kFileSectors - 5, 5);
+    expected.resize(buffer_.size(), kUntouched);
+    EXPECT_TRUE(buffer_ == expected);
+
+    buffer_.assign(buffer_.size(), kUntouched);
+    for (int32_t start : {kLeadOut, -1}) {
+        ReadLong(start, 1);
+        SendAndKeep();
+        EXPECT_EQ(block_, Answered(0x8008)) << start;
+    }
+    EXPECT_TRUE(std::all_of(buffer_.begin(), buffer_.end(), [](uint8_t b) { return b == kUntouched; }));
+}
+
+TEST_F(Extension, AnotherDriveNumberIsRefusedUntouched) {
+    Ioctl(10);
+    const RegisterRecord r = SendAndKeep(2);
+    EXPECT_EQ(r.Flags & 1, 1);
+    EXPECT_EQ(r.AX, 0x000F);
+    EXPECT_EQ(block_, sent_);
+}
+
+TEST(ExtensionWithoutDisc, ReportsNoDriveWithOneLineNamingPathAndReason) {
+    fixture::Folder folder;
+    const std::string badSheet = folder.WriteText(
+        "bad.cue", "FILE \"x.bin\" BINARY\n  TRACK 01 MODE2/2336\n    INDEX 01 00:00:00\n");
+    const struct {
+        std::string path;
+        std::string line;
+    } kCases[] = {
+        {"/nonexistent/disc.cue", "schaufel: CD-ROM /nonexistent/disc.cue: cannot read: No such file or directory\n"},
+        {"/nonexistent/cdrom", "schaufel: CD-ROM /nonexistent/cdrom: No such file or directory\n"},
+        {"/dev/null", "schaufel: CD-ROM /dev/null: not a CD-ROM drive, nor a .cue, .bin, .toc or .nrg image\n"},
+        {badSheet, "schaufel: CD-ROM " + badSheet + " line 2: unknown track type MODE2/2336\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.path);
+        setenv("SCHAUFEL_CDROM", c.path.c_str(), 1);
+        cdrom::CloseExtensionDisc();
+        RegisterRecord r{};
+        r.AX = 0x1500;
+        r.CX = 0x1234;
+        testing::internal::CaptureStderr();
+        PlatformMultiplex(&r);
+        PlatformMultiplex(&r);  // asking again does not repeat the complaint
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(r.BX, 0);
+        EXPECT_EQ(r.CX, 0x1234);
+
+        uint8_t block[33] = {26, 0, 3};
+        const FarAddress at = PlatformFarAddress(block);
+        RegisterRecord send{};
+        send.AX = 0x1510;
+        send.CX = 3;
+        send.ES = at.Segment;
+        send.BX = at.Offset;
+        PlatformMultiplex(&send);
+        EXPECT_EQ(send.Flags & 1, 1);
+        EXPECT_EQ(send.AX, 0x000F);
+    }
+    cdrom::CloseExtensionDisc();
+}
+
+// A drive without a disc, which no machine here has: a source that is never
+// ready, under the same decoder.
+class EmptyDrive : public cdrom::DiscSource {
+public:
+    cdrom::DiscError ReadTableOfContents(cdrom::TableOfContents*) override { return cdrom::DiscError::kNotReady; }
+    cdrom::DiscError ReadRaw(int32_t, uint32_t, uint8_t*) override { return cdrom::DiscError::kNotReady; }
+    cdrom::DiscError ReadCooked(int32_t, uint32_t, uint8_t*) override { return cdrom::DiscError::kNotReady; }
+};
+
+TEST(DeviceRequest, EmptyDriveAnswersNotReadyToEveryDiscRequest) {
+    EmptyDrive drive;
+    static uint8_t buffer[2352];
+    for (uint8_t code : {9, 10, 11}) {
+        uint8_t block[33] = {26, 0, 3};
+        PutFar(block + 14, block + 26);
+        block[18] = 7;
+        block[26] = code;
+        block[27] = 1;
+        cdrom::CarryOutRequest(drive, block);
+        EXPECT_EQ(block[3] | block[4] << 8, 0x8002) << int(code);
+        EXPECT_EQ(block[28], 0);   // answers stay cleared: last track 0
+    }
+    uint8_t read[33] = {27, 0, 128};
+    PutFar(read + 14, buffer);
+    read[18] = 1;
+    read[24] = 1;
+    cdrom::CarryOutRequest(drive, read);
+    EXPECT_EQ(read[3] | read[4] << 8, 0x8002);
+}
+
+}  // namespace

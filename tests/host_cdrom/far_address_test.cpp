@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "far_address.h"
+
+namespace {
+
+TEST(FarAddress, RoundTripsExactPointersAndOffsets) {
+    static uint8_t block[33];
+    static uint8_t buffer[37632];
+    const FarAddress a = PlatformFarAddress(block);
+    const FarAddress b = PlatformFarAddress(block + 26);
+    const FarAddress c = PlatformFarAddress(buffer);
+    for (FarAddress f : {a, b, c}) {
+        EXPECT_NE(f.Segment, 0);
+        EXPECT_EQ(f.Offset, 0);
+    }
+    EXPECT_NE(a.Segment, b.Segment);
+    EXPECT_NE(a.Segment, c.Segment);
+    // Asking again names the same slot rather than taking a new one.
+    EXPECT_EQ(PlatformFarAddress(block).Segment, a.Segment);
+
+    EXPECT_EQ(ResolveFarAddress(a), block);
+    EXPECT_EQ(ResolveFarAddress(b), block + 26);
+    EXPECT_EQ(ResolveFarAddress(c), buffer);
+    EXPECT_EQ(ResolveFarAddress(FarAddress{26, a.Segment}), block + 26);
+    EXPECT_EQ(ResolveFarAddress(FarAddress{37631, c.Segment}), buffer + 37631);
+}
+
+TEST(FarAddress, SegmentsNeverHandedOutResolveToNothing) {
+    static uint8_t one;
+    const FarAddress known = PlatformFarAddress(&one);
+    EXPECT_EQ(ResolveFarAddress(FarAddress{0, 0}), nullptr);
+    EXPECT_EQ(ResolveFarAddress(FarAddress{0, static_cast<uint16_t>(known.Segment + 1)}), nullptr);
+    EXPECT_EQ(ResolveFarAddress(FarAddress{0, 0xFFFF}), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// Our CUE/BIN reader on a table of small sheets: where each track starts, what
+// its control byte says, and which bytes each sector reads back as.
+#include <string.h>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "cdrom/image_disc.h"
+#include "image_fixture.h"
+
+using cdrom::DiscError;
+using cdrom::DiscSource;
+using cdrom::TableOfContents;
+
+namespace {
+
+constexpr int kSilence = -1;
+
+struct BinFile {
+    const char* name;
+    int id;
+    int sectors;
+    uint32_t size = 2352;
+};
+
+struct Probe {
+    int32_t sector;
+    bool raw;
+    int file;                // fixture file id, or kSilence
+    int fileSector = 0;
+    DiscError error = DiscError::kNone;
+    uint32_t fileSize = 2352;
+    uint32_t skip = 0;       // where cooked user data starts in the file's sector
+    bool swapped = false;
+};
+
+struct SheetCase {
+    const char* name;
+    std::vector<BinFile> files;
+    const char* sheet;
+    int firstTrack;
+    std::vector<int32_t> starts;
+    std::vector<uint8_t> controls;
+    int32_t leadOut;
+    std::vector<Probe> probes;
+};
+
+Probe Fails(int32_t sector, bool raw, DiscError error) {
+    Probe probe{sector, raw, kSilence};
+    probe.error = error;
+    return probe;
+}
+
+std::vector<uint8_t> Expected(const Probe& probe) {
+    const uint32_t size = probe.raw ? 2352 : 2048;
+    if (probe.file == kSilence) return std::vector<uint8_t>(size, 0);
+    std::vector<uint8_t> sector = fixture::SectorBytes(probe.file, probe.fileSector, probe.fileSize);
+    if (probe.swapped) {
+        for (size_t i = 0; i + 1 < sector.size(); i += 2) std::swap(sector[i], sector[i + 1]);
+    }
+    return std::vector<uint8_t>(sector.begin() + probe.skip, sector.begin() + probe.skip + size);
+}
+
+const SheetCase kSheets[] = {
+    {"one file, the INDEX 00 gap reads as part of the track before",
+     {{"a.bin", 0, 30}},
+     "FILE \"a.bin\" BINARY\n"
+     "  TRACK 01 AUDIO\n"
+     "    INDEX 01 00:00:00\n"
+     "  TRACK 02 AUDIO\n"
+     "    INDEX 00 00:00:10\n"
+     "    INDEX 01 00:00:13\n"
+     "  TRACK 03 AUDIO\n"
+     "    INDEX 01 00:00:20\n",
+     1, {0, 13, 20}, {0, 0, 0}, 30,
+     {{0, true, 0, 0}, {12, true, 0, 12}, {13, true, 0, 13}, {29, true, 0, 29},
+      Fails(30, true, DiscError::kSectorNotFound)}},
+
+    {"a file per track in a subfolder, with metadata lines passed over",
+     {{"bins/t1.bin", 1, 8}, {"bins/t2.bin", 2, 12}, {"bins/t3.bin", 3, 5}},
+     "REM GENRE Test\r\n"
+     "CATALOG 0000000000000\r\n"
+     "PERFORMER \"Some One\"\r\n"
+     "TITLE \"A Sheet\"\r\n"
+     "FILE \"bins/t1.bin\" BINARY\r\n"
+     "  TRACK 01 AUDIO\r\n"
+     "    TITLE \"One\"\r\n"
+     "    ISRC XXXXX0000001\r\n"
+     "    INDEX 01 00:00:00\r\n"
+     "FILE \"bins/t2.bin\" BINARY\r\n"
+     "  TRACK 02 AUDIO\r\n"
+     "    INDEX 00 00:00:00\r\n"
+     "    INDEX 01 00:00:02\r\n"
+     "FILE bins/t3.bin BINARY\r\n"
+     "  TRACK 03 AUDIO\r\n"
+     "    INDEX 01 00:00:00\r\n",
+     1, {0, 10, 20}, {0, 0, 0}, 25,
+     {{7, true, 1, 7}, {8, true, 2, 0}, {10, true, 2, 2}, {19, true, 2, 11}, {20, true, 3, 0},
+      {24, true, 3, 4}}},
+
+    {"PREGAP and POSTGAP are silence that the file does not hold",
+     {{"p.bin", 4, 20}},
+     "FILE \"p.bin\" BINARY\n"
+     "  TRACK 01 AUDIO\n"
+     "    PREGAP 00:00:05\n"
+     "    INDEX 01 00:00:00\n"
+     "  TRACK 02 AUDIO\n"
+     "    PREGAP 00:00:03\n"
+     "    INDEX 01 00:00:08\n"
+     "    POSTGAP 00:00:02\n",
+     1, {5, 16}, {0, 0}, 30,
+     {{0, true, kSilence}, {4, true, kSilence}, {5, true, 4, 0}, {12, true, 4, 7},
+      {13, true, kSilence}, {15, true, kSilence}, {16, true, 4, 8}, {27, true, 4, 19},
+      {29, true, kSilence}}},
+
+    {"FLAGS set the control nibble",
+     {{"f.bin", 5, 10}},
+     "FILE \"f.bin\" BINARY\n"
+     "  TRACK 01 AUDIO\n"
+     "    FLAGS DCP\n"
+     "    INDEX 01 00:00:00\n"
+     "  TRACK 02 AUDIO\n"
+     "    FLAGS PRE 4CH SCMS\n"
+     "    INDEX 01 00:00:04\n",
+     1, {0, 4}, {0x20, 0x90}, 10, {}},
+
+    {"a data track first, audio after it in the same file",
+     {{"d.bin", 6, 20}},
+     "FILE \"d.bin\" BINARY\n"
+     "  TRACK 01 MODE1/2352\n"
+     "    INDEX 01 00:00:00\n"
+     "  TRACK 02 AUDIO\n"
+     "    INDEX 00 00:00:10\n"
+     "    INDEX 01 00:00:12\n",
+     1, {0, 12}, {0x40, 0x00}, 20,
+     {{3, true, 6, 3},
+      [] { Probe p{3, false, 6, 3}; p.skip = 16; return p; }(),
+      {15, true, 6, 15},
+      Fails(15, false, DiscError::kReadFault)}},
+
+    {"a MOTOROLA file has its 16-bit words swapped",
+     {{"m.bin", 7, 4}},
+     "FILE \"m.bin\" MOTOROLA\n"
+     "  TRACK 01 AUDIO\n"
+     "    INDEX 01 00:00:00\n",
+     1, {0}, {0}, 4,
+     {[] { Probe p{2, true, 7, 2}; p.swapped = true; return p; }()}},
+
+    {"MODE1/2048 reads cooked and refuses raw; a MODE2/2352 track skips the subheader",
+     {{"c.bin", 8, 6, 2048}, {"x.bin", 9, 4}},
+     "FILE \"c.bin\" BINARY\n"
+     "  TRACK 01 MODE1/2048\n"
+     "    INDEX 01 00:00:00\n"
+     "FILE \"x.bin\" BINARY\n"
+     "  TRACK 02 MODE2/2352\n"
+     "    INDEX 01 00:00:00\n",
+     1, {0, 6}, {0x40, 0x40}, 10,
+     {Fails(2, true, DiscError::kReadFault),
+      [] { Probe p{2, false, 8, 2}; p.fileSize = 2048; return p; }(),
+      {7, true, 9, 1},
+      [] { Probe p{7, false, 9, 1}; p.skip = 24; return p; }()}},
+
+    {"a BIN shorter than its sheet fails the sectors it lacks",
+     {{"s.bin", 10, 15}},
+     "FILE \"s.bin\" BINARY\n"
+     "  TRACK 04 AUDIO\n"
+     "    INDEX 01 00:00:00\n"
+     "  TRACK 05 AUDIO\n"
+     "    INDEX 01 00:00:20\n",
+     4, {0, 20}, {0, 0}, 21,
+     {{14, true, 10, 14}, Fails(15, true, DiscError::kReadFault),
+      Fails(20, true, DiscError::kReadFault)}},
+};
+
+class SheetTest : public testing::TestWithParam<SheetCase> {};
+
+TEST_P(SheetTest, TableAndSectors) {
+    const SheetCase& c = GetParam();
+    fixture::Folder folder;
+    for (const BinFile& f : c.files) folder.WriteBin(f.name, f.id, f.sectors, f.size);
+    std::string error;
+    std::unique_ptr<DiscSource> disc =
+        cdrom::OpenCueImage(folder.WriteText("disc.cue", c.sheet), &error);
+    ASSERT_TRUE(disc) << error;
+
+    TableOfContents contents;
+    ASSERT_EQ(disc->ReadTableOfContents(&contents), DiscError::kNone);
+    EXPECT_EQ(contents.firstTrack, c.firstTrack);
+    std::vector<int32_t> starts;
+    std::vector<uint8_t> controls;
+    for (const cdrom::TrackEntry& t : contents.tracks) {
+        starts.push_back(t.start);
+        controls.push_back(t.control);
+    }
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(controls, c.controls);
+    EXPECT_EQ(contents.leadOut, c.leadOut);
+
+    for (const Probe& probe : c.probes) {
+        SCOPED_TRACE("sector " + std::to_string(probe.sector) + (probe.raw ? " raw" : " cooked"));
+        std::vector<uint8_t> out(2352, 0xA5);
+        DiscError got = probe.raw ? disc->ReadRaw(probe.sector, 1, out.data())
+                                  : disc->ReadCooked(probe.sector, 1, out.data());
+        ASSERT_EQ(got, probe.error);
+        if (probe.error != DiscError::kNone) {
+            EXPECT_EQ(out, std::vector<uint8_t>(2352, 0xA5)) << "a failed read wrote into the buffer";
+            continue;
+        }
+        std::vector<uint8_t> expected = Expected(probe);
+        out.resize(expected.size());
+        EXPECT_TRUE(out == expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetTest, testing::ValuesIn(kSheets),
+                         [](const testing::TestParamInfo<SheetCase>& info) {
+                             return "Sheet" + std::to_string(info.index);
+                         });
+
+TEST(ImageDisc, ReadRunningIntoMissingSectorsDeliversOnlyTheGoodOnes) {
+    fixture::Folder folder;
+    folder.WriteBin("s.bin", 10, 15);
+    std::string error;
+    auto disc = cdrom::OpenCueImage(folder.WriteText("s.cue",
+                                                     "FILE \"s.bin\" BINARY\n"
+                                                     "  TRACK 01 AUDIO\n"
+                                                     "    INDEX 01 00:00:00\n"
+                                                     "  TRACK 02 AUDIO\n"
+                                                     "    INDEX 01 00:00:20\n"),
+                                    &error);
+    ASSERT_TRUE(disc) << error;
+    std::vector<uint8_t> out(4 * 2352, 0xA5);
+    EXPECT_EQ(disc->ReadRaw(13, 4, out.data()), DiscError::kReadFault);
+    std::vector<uint8_t> expected(out.size(), 0xA5);
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<uint8_t> good = fixture::SectorBytes(10, 13 + s, 2352);
+        std::copy(good.begin(), good.end(), expected.begin() + s * 2352);
+    }
+    EXPECT_TRUE(out == expected);
+}
+
+TEST(ImageDisc, BareBinIsOneAudioTrack) {
+    fixture::Folder folder;
+    folder.WriteBin("lone.bin", 11, 9);
+    std::string error;
+    auto disc = cdrom::OpenBareBin(folder.path() + "/lone.bin", &error);
+    ASSERT_TRUE(disc) << error;
+    TableOfContents contents;
+    ASSERT_EQ(disc->ReadTableOfContents(&contents), DiscError::kNone);
+    EXPECT_EQ(contents.firstTrack, 1);
+    ASSERT_EQ(contents.tracks.size(), 1u);
+    EXPECT_EQ(contents.tracks[0].start, 0);
+    EXPECT_EQ(contents.tracks[0].control, 0);
+    EXPECT_EQ(contents.leadOut, 9);
+    std::vector<uint8_t> out(2352);
+    ASSERT_EQ(disc->ReadRaw(8, 1, out.data()), DiscError::kNone);
+    EXPECT_TRUE(out == fixture::SectorBytes(11, 8, 2352));
+}
+
+struct BrokenSheet {
+    const char* sheet;
+    const char* diagnostic;   // what follows the sheet's path
+};
+
+TEST(ImageDisc, BrokenSheetsNameTheLineAndTheFault) {
+    const BrokenSheet kBroken[] = {
+        {"FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+         " line 1: cannot open \"DIR/gone.bin\": No such file or directory"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:60:00\n",
+         " line 3: bad position 00:60:00 (mm:ss:ff, seconds below 60, frames below 75)"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n",
+         " line 3: bad position 00:00:75 (mm:ss:ff, seconds below 60, frames below 75)"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 MODE2/2336\n    INDEX 01 00:00:00\n",
+         " line 2: unknown track type MODE2/2336"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+         "  TRACK 02 AUDIO\n    INDEX 00 00:00:02\n",
+         " line 4: TRACK 02 has no INDEX 01"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+         "  TRACK 02 AUDIO\n    INDEX 00 00:00:02\n  TRACK 03 AUDIO\n    INDEX 01 00:00:04\n",
+         " line 4: TRACK 02 has no INDEX 01"},
+        {"FILE \"ok.bin\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+         " line 1: FILE type WAVE is not supported (only BINARY and MOTOROLA)"},
+        {"  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", " line 1: TRACK before any FILE"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:03\n"
+         "  TRACK 03 AUDIO\n    INDEX 01 00:00:05\n",
+         " line 4: TRACK 03 does not follow TRACK 01"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:03\n"
+         "  TRACK 02 AUDIO\n    INDEX 01 00:00:03\n",
+         " line 5: INDEX 01 at 00:00:03 lies before the index above it"},
+        {"REM nothing here\n", " line 1: no TRACK in the sheet"},
+    };
+    fixture::Folder folder;
+    folder.WriteBin("ok.bin", 12, 8);
+    for (const BrokenSheet& b : kBroken) {
+        SCOPED_TRACE(b.sheet);
+        const std::string cue = folder.WriteText("broken.cue", b.sheet);
+        std::string error;
+        EXPECT_FALSE(cdrom::OpenCueImage(cue, &error));
+        std::string expected = cue + b.diagnostic;
+        const size_t dir = expected.find("DIR");
+        if (dir != std::string::npos) expected.replace(dir, 3, folder.path());
+        EXPECT_EQ(error, expected);
+    }
+}
+
+}  // namespace
