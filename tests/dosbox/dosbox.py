@@ -10,16 +10,21 @@ Reusable by every end-to-end test:
     result.find("Laufwerk")   # (row, column) of the first hit, or None
     result.cursor             # (row, column), from 0
     result.folder             # the work folder, mounted as C: (current drive)
+    result.vectors_before     # INT 1Bh, 23h, 24h as (segment, offset) before
+    result.vectors_after      # ... and after the program
 
 Paths come from the environment (CTest sets them): SCHAUFEL_COM is the
-program, SCHAUFEL_DOS_TOOLS the folder with SCRDUMP.COM, KEYS.COM and
-CTRLBRK.COM. Files DOS creates appear in upper case in the work folder.
+program, SCHAUFEL_DOS_TOOLS the folder with SCRDUMP.COM, KEYS.COM,
+CTRLBRK.COM and VECTORS.COM. Files DOS creates appear in upper case in
+the work folder. Without them in the environment, build/dos of the source
+tree is used.
 """
 from __future__ import annotations
 
 import dataclasses
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -49,6 +54,8 @@ class DosRun:
     cursor: tuple[int, int]
     video_mode: int
     folder: str
+    vectors_before: list[tuple[int, int]]   # INT 1Bh, 23h, 24h as (segment, offset)
+    vectors_after: list[tuple[int, int]]
     log: str
 
     def row_text(self, row: int) -> str:
@@ -99,6 +106,7 @@ def _batch(arguments: str, keys: list[int], break_after: int | None) -> list[str
         lines.append("E:\\KEYS.COM " + " ".join(f"{k:04X}" for k in keys))
         # A key that does not fit would silently change what the test means.
         lines.append("IF ERRORLEVEL 1 GOTO KEYSFULL")
+    lines.append("E:\\VECTORS.COM E:\\VECBEFOR.BIN")
     lines.append(("E:\\SCHAUFEL.COM " + arguments).rstrip())
     # A redirect inside IF truncates its file even when the IF is false, so
     # the exit code goes through a GOTO chain, highest first.
@@ -112,6 +120,7 @@ def _batch(arguments: str, keys: list[int], break_after: int | None) -> list[str
     lines.append("ECHO keys>E:\\RC.TXT")
     lines.append(":DUMP")
     lines.append("E:\\SCRDUMP.COM E:\\SCREEN.BIN")
+    lines.append("E:\\VECTORS.COM E:\\VECAFTER.BIN")
     return lines
 
 
@@ -164,7 +173,7 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         bin_folder = os.path.join(private, "bin")
         os.makedirs(bin_folder)
         shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
-        for tool in ("SCRDUMP.COM", "KEYS.COM", "CTRLBRK.COM"):
+        for tool in ("SCRDUMP.COM", "KEYS.COM", "CTRLBRK.COM", "VECTORS.COM"):
             shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool))
         _write_dos_text(os.path.join(bin_folder, "RUN.BAT"), _batch(arguments, list(keys), break_after))
         base, run = _config(os.path.abspath(folder), bin_folder,
@@ -180,7 +189,7 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
 
         log = ""
         for attempt in range(2):
-            for stale in ("SCREEN.BIN", "RC.TXT"):
+            for stale in ("SCREEN.BIN", "RC.TXT", "VECBEFOR.BIN", "VECAFTER.BIN"):
                 if os.path.exists(os.path.join(bin_folder, stale)):
                     os.remove(os.path.join(bin_folder, stale))
             started = time.monotonic()
@@ -215,7 +224,13 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         cells = [[(dump[(r * COLUMNS + c) * 2], dump[(r * COLUMNS + c) * 2 + 1])
                   for c in range(COLUMNS)] for r in range(ROWS)]
         tail = dump[ROWS * COLUMNS * 2:]
-        return DosRun(exit_code, cells, (tail[0], tail[1]), tail[2], folder, log)
+        vectors = []
+        for name in ("VECBEFOR.BIN", "VECAFTER.BIN"):
+            with open(os.path.join(bin_folder, name), "rb") as f:
+                words = struct.unpack("<6H", f.read())
+            vectors.append([(words[i + 1], words[i]) for i in range(0, 6, 2)])
+        return DosRun(exit_code, cells, (tail[0], tail[1]), tail[2], folder,
+                      vectors[0], vectors[1], log)
     finally:
         shutil.rmtree(private, ignore_errors=True)
 

@@ -30,6 +30,8 @@ class DriveLine(unittest.TestCase):
         for offset in range(len("Laufwerk D - MSCDEX 2.23")):
             self.assertEqual(result.attribute_at(row, column + offset) & 0x0F, YELLOW)
         self.assertEqual(result.video_mode, 3)
+        # DOS puts 23h and 24h back from the PSP by itself, but not 1Bh.
+        self.assertEqual(result.vectors_after, result.vectors_before)
 
 
 class NoDrive(unittest.TestCase):
@@ -62,6 +64,7 @@ class CtrlBreak(unittest.TestCase):
         # The prompt leaves the cursor behind its text; the caret follows it.
         self.assertTrue(result.row_text(row).endswith("ENTER dr\u00fccken!^C"), result.text())
         self.assertEqual(result.cursor, (row + 1, 0))
+        self.assertEqual(result.vectors_after, result.vectors_before)
 
     def test_break_after_the_first_page_was_left_with_enter(self):
         result = run_dos([], keys=[ENTER], break_after=9)
