@@ -46,6 +46,9 @@ struct SheetCase {
     std::vector<Probe> probes;
 };
 
+// gtest names the case by its description rather than dumping its bytes.
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+
 Probe Fails(int32_t sector, bool raw, DiscError error) {
     Probe probe{sector, raw, kSilence};
     probe.error = error;
