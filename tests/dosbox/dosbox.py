@@ -98,8 +98,9 @@ def _write_dos_text(path: str, lines: list[str]) -> None:
         f.write("\n".join(lines) + "\n")
 
 
-def _batch(arguments: str, keys: list[int], break_after: int | None) -> list[str]:
-    lines = ["@ECHO OFF"]
+def _batch(arguments: str, keys: list[int], break_after: int | None,
+           before: list[str]) -> list[str]:
+    lines = ["@ECHO OFF"] + list(before)
     if break_after is not None:
         lines.append(f"E:\\CTRLBRK.COM {break_after}")
     if keys:
@@ -150,13 +151,16 @@ def _config(work: str, bin_folder: str, cue: str | None, cycles: int) -> tuple[l
 
 def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
             keys: list[int] = (), break_after: int | None = None,
-            folder: str | None = None, timeout: float = 60, cycles: int = 100000) -> DosRun:
+            before: list[str] = (), folder: str | None = None, timeout: float = 60,
+            cycles: int = 100000) -> DosRun:
     """Runs SCHAUFEL.COM once with `arguments` and dumps the screen after it.
 
     cue: a CUE sheet mounted as D: with IMGMOUNT. keys: BIOS key words put in
     the keyboard buffer before the program starts (at most 15). break_after:
     simulate Ctrl-Break at the first timer tick at least this many ticks
-    (18.2 a second) later on which the keyboard buffer is empty. folder: the
+    (18.2 a second) later on which the keyboard buffer is empty. before: batch
+    lines run first (DOSBox's console understands ANSI escapes, so
+    "ECHO \x1b[1;33;44m\x1b[2J" starts on a yellow-on-blue screen). folder: the
     work folder (C:, current drive); a fresh temporary one by default, left
     in place for the caller to inspect.
     """
@@ -175,7 +179,8 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
         for tool in ("SCRDUMP.COM", "KEYS.COM", "CTRLBRK.COM", "VECTORS.COM"):
             shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool))
-        _write_dos_text(os.path.join(bin_folder, "RUN.BAT"), _batch(arguments, list(keys), break_after))
+        _write_dos_text(os.path.join(bin_folder, "RUN.BAT"),
+                        _batch(arguments, list(keys), break_after, list(before)))
         base, run = _config(os.path.abspath(folder), bin_folder,
                             os.path.abspath(cue) if cue else None, cycles)
         _write_dos_text(os.path.join(private, "base.conf"), base)

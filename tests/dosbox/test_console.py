@@ -36,8 +36,11 @@ class DriveLine(unittest.TestCase):
 
 class NoDrive(unittest.TestCase):
     def test_complaint_in_the_starting_colour_then_an_empty_line(self):
-        result = run_dos(["1"])
+        # A blinking yellow-on-blue screen: the program takes the colour of
+        # the cell under the cursor, without the blink.
+        result = run_dos(["1"], before=["ECHO \x1b[1;5;33;44m\x1b[2J"])
         self.assertEqual(result.exit_code, 0, result.text())
+        self.assertEqual(result.attribute_at(0, 0), 0x9E)
         place = result.find(">>> Ey, kein CDROM-Laufwerk oder kein Treiber!")
         self.assertIsNotNone(place, result.text())
         row, column = place
@@ -46,10 +49,9 @@ class NoDrive(unittest.TestCase):
                          "(..irgendwie hast du deinen Compi nich ganz im Griff..)")
         self.assertEqual(result.row_text(row + 2), "")
         self.assertEqual(result.cursor, (row + 3, 0))
-        # DOSBox's prompt leaves the screen grey on black.
         for r in (row, row + 1):
             text = result.row_text(r)
-            self.assertEqual(set(result.attributes(r)[:len(text)]), {0x07})
+            self.assertEqual(set(result.attributes(r)[:len(text)]), {0x1E})
         # Nothing written to the current folder.
         self.assertEqual(os.listdir(result.folder), [])
 
