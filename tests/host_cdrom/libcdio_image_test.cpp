@@ -1,0 +1,56 @@
+// A cdrdao .toc image, which goes through libcdio rather than our reader: the
+// same answers must come out of the same interface.
+#include <gtest/gtest.h>
+
+#include "cdrom/drive_disc.h"
+#include "image_fixture.h"
+
+using cdrom::DiscError;
+
+namespace {
+
+TEST(LibcdioImage, TocImageAnswersTableFlagsAndSectors) {
+    fixture::Folder folder;
+    folder.WriteBin("t.bin", 30, 40);
+    const std::string toc = folder.WriteText("t.toc",
+                                             "CD_DA\n"
+                                             "TRACK AUDIO\n"
+                                             "FILE \"t.bin\" 00:00:00 00:00:25\n"
+                                             "TRACK AUDIO\n"
+                                             "COPY\n"
+                                             "PRE_EMPHASIS\n"
+                                             "FILE \"t.bin\" 00:00:25 00:00:15\n");
+    std::string error;
+    // Opened from elsewhere: libcdio alone would look for t.bin in the
+    // working folder.
+    auto disc = cdrom::OpenLibcdioImage(toc, &error);
+    ASSERT_TRUE(disc) << error;
+
+    cdrom::TableOfContents contents;
+    ASSERT_EQ(disc->ReadTableOfContents(&contents), DiscError::kNone);
+    EXPECT_EQ(contents.firstTrack, 1);
+    ASSERT_EQ(contents.tracks.size(), 2u);
+    EXPECT_EQ(contents.tracks[0].start, 0);
+    EXPECT_EQ(contents.tracks[0].control, 0x00);
+    EXPECT_EQ(contents.tracks[1].start, 25);
+    EXPECT_EQ(contents.tracks[1].control, 0x30);
+    EXPECT_EQ(contents.leadOut, 40);
+
+    std::vector<uint8_t> out(3 * 2352);
+    ASSERT_EQ(disc->ReadRaw(24, 3, out.data()), DiscError::kNone);
+    for (int s = 0; s < 3; ++s) {
+        const std::vector<uint8_t> expected = fixture::SectorBytes(30, 24 + s, 2352);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + s * 2352)) << s;
+    }
+    EXPECT_EQ(disc->ReadCooked(24, 1, out.data()), DiscError::kReadFault);
+}
+
+TEST(LibcdioImage, TocNamingAMissingFileIsRefused) {
+    fixture::Folder folder;
+    const std::string toc = folder.WriteText("m.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0\n");
+    std::string error;
+    EXPECT_FALSE(cdrom::OpenLibcdioImage(toc, &error));
+    EXPECT_EQ(error, toc + ": libcdio cannot read it as a disc image");
+}
+
+}  // namespace
