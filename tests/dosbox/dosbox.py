@@ -21,6 +21,7 @@ tree is used.
 """
 from __future__ import annotations
 
+import atexit
 import dataclasses
 import os
 import shutil
@@ -161,8 +162,8 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
     (18.2 a second) later on which the keyboard buffer is empty. before: batch
     lines run first (DOSBox's console understands ANSI escapes, so
     "ECHO \x1b[1;33;44m\x1b[2J" starts on a yellow-on-blue screen). folder: the
-    work folder (C:, current drive); a fresh temporary one by default, left
-    in place for the caller to inspect.
+    work folder (C:, current drive); by default a fresh temporary one,
+    removed when Python exits unless SCHAUFEL_KEEP_FOLDERS is set.
     """
     if isinstance(arguments, (list, tuple)):
         arguments = " ".join(arguments)
@@ -171,6 +172,8 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
     com, tools = _paths()
     if folder is None:
         folder = tempfile.mkdtemp(prefix="schaufel-c-")
+        if not os.environ.get("SCHAUFEL_KEEP_FOLDERS"):
+            atexit.register(shutil.rmtree, folder, ignore_errors=True)
     os.makedirs(folder, exist_ok=True)
     private = tempfile.mkdtemp(prefix="schaufel-dosbox-")
     try:

@@ -23,6 +23,7 @@ class FileServices(unittest.TestCase):
 
     def test_failed_create_stops_with_the_dos_error_number(self):
         work = tempfile.mkdtemp(prefix="schaufel-c-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
         # DOSBox answers a create over a folder of that name with error 2.
         os.mkdir(os.path.join(work, "TRACK02.WAV"))
         result = run_dos(["2"], cue=self.disc.cue, folder=work)
