@@ -3,8 +3,6 @@
 #define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_CDIO_HANDLE_H
 
 #include <cdio/cdio.h>
-#include <cdio/logging.h>
-#include <cdio/mmc_ll_cmds.h>
 
 #include <memory>
 #include <string>

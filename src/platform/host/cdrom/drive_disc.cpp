@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <vector>
 
+#include <cdio/mmc_ll_cmds.h>
+
 #include "cdio_handle.h"
 
 namespace cdrom {
 
 namespace {
-
-void Quiet(cdio_log_level_t, const char[]) {}
 
 class LibcdioDisc : public DiscSource {
 public:
@@ -117,11 +117,6 @@ DiscError LibcdioDisc::Read(int32_t start, uint32_t count, bool raw, uint8_t* ou
 }
 
 }  // namespace
-
-CdioHandle OpenCdio(const std::string& source, driver_id_t driver) {
-    cdio_log_set_handler(Quiet);
-    return CdioHandle(cdio_open(source.c_str(), driver));
-}
 
 std::unique_ptr<DiscSource> OpenDrive(const std::string& devicePath, std::string* error) {
     struct stat info;

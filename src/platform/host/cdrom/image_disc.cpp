@@ -1,5 +1,6 @@
 #include "image_disc.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include <algorithm>
