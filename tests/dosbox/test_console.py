@@ -68,6 +68,20 @@ class CtrlBreak(unittest.TestCase):
         self.assertEqual(result.cursor, (row + 1, 0))
         self.assertEqual(result.vectors_after, result.vectors_before)
 
+    def test_break_during_a_copy_stops_it(self):
+        # 28 MB take DOSBox well over a second to read; the break comes after
+        # a sixth of one, while the copier only polls for a waiting key.
+        folder = tempfile.mkdtemp(prefix="schaufel-disc-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        disc = make_disc(folder, [Track(12000)])
+        result = run_dos(["1"], cue=disc.cue, break_after=3)
+        self.assertEqual(result.exit_code, 255, result.text())
+        self.assertTrue(result.row_text(result.cursor[0] - 1).endswith("^C"), result.text())
+        self.assertIsNone(result.find("Done!"))
+        size = os.path.getsize(os.path.join(result.folder, "TRACK01.WAV"))
+        self.assertLess(size, 44 + 12000 * 2352)
+        self.assertEqual(result.vectors_after, result.vectors_before)
+
     def test_break_after_the_first_page_was_left_with_enter(self):
         result = run_dos([], keys=[ENTER], break_after=9)
         self.assertEqual(result.exit_code, 255, result.text())
