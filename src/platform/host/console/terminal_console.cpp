@@ -147,12 +147,15 @@ void Break() {
     Keys.push_back(0x0000);
 }
 
-void NoticeSignals() {
-    if (WakePipe[0] >= 0) {
-        char drain[64];
-        while (read(WakePipe[0], drain, sizeof drain) > 0) {
-        }
+// Called when poll finds the wake pipe readable; the counter, not the pipe,
+// says whether an interrupt came.
+void DrainWakePipe() {
+    char drain[64];
+    while (read(WakePipe[0], drain, sizeof drain) > 0) {
     }
+}
+
+void NoticeSignals() {
     if (SignalBreaks != NoticedSignalBreaks) {
         NoticedSignalBreaks = SignalBreaks;
         Break();
@@ -205,6 +208,9 @@ void TakeInput(int timeout_ms) {
             TerminalGone = true;
         }
     }
+    if (ready > 0 && WakePipe[0] >= 0 && (watched[1].revents & POLLIN)) {
+        DrainWakePipe();
+    }
     NoticeSignals();
     DecodePending();
 }
@@ -226,6 +232,9 @@ bool ReadStandardInput(uint16_t* key) {
         if (poll(watched, WakePipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
             InputEnded = true;
             break;
+        }
+        if (WakePipe[0] >= 0 && (watched[1].revents & POLLIN)) {
+            DrainWakePipe();
         }
         NoticeSignals();
         if (!Keys.empty()) {
