@@ -1,0 +1,151 @@
+"""The Linux build on a real terminal and without one: start-up, the drive
+line, the no-drive complaint, keys at a prompt, Ctrl-C and terminal modes."""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "fixtures"))
+import discs  # noqa: E402
+from terminal import BLACK, LIGHT_GREY, YELLOW, Terminal, run_without_terminal, schaufel  # noqa: E402
+
+NO_DRIVE = (">>> Ey, kein CDROM-Laufwerk oder kein Treiber!",
+            "(..irgendwie hast du deinen Compi nich ganz im Griff..)")
+PROMPT = ".. ENTER drücken!"
+
+
+class Folder(unittest.TestCase):
+    """Each test runs in a folder of its own: the program writes its WAV files
+    into the current one."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="schaufel-e2e-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+
+class DriveLine(Folder):
+    @classmethod
+    def setUpClass(cls):
+        cls.images = tempfile.mkdtemp(prefix="schaufel-disc-")
+        cls.disc = discs.make_disc(cls.images, [discs.Track(20)])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.images, True)
+
+    def test_on_the_terminal_in_yellow(self):
+        with Terminal([schaufel(), "1"], cwd=self.folder, env={"SCHAUFEL_CDROM": self.disc.cue}) as term:
+            self.assertEqual(term.wait_exit(), 0)
+            screen = term.screen()
+            self.assertTrue(term.terminal_modes_kept())
+        text = "Laufwerk D - MSCDEX 2.21"
+        self.assertEqual(screen.find(text), (1, 0), screen.dump())
+        self.assertEqual(screen.colours(1, 0, len(text)), {(YELLOW, BLACK, False)})
+
+    def test_without_terminal_plain_text(self):
+        result = run_without_terminal([schaufel(), "1"], cwd=self.folder,
+                                      env={"SCHAUFEL_CDROM": self.disc.cue})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith(b"\r\nLaufwerk D - MSCDEX 2.21"), result.stdout[:80])
+        self.assertNotIn(b"\x1b", result.stdout)
+
+
+class NoDrive(Folder):
+    env = {"SCHAUFEL_CDROM": "/nonexistent/disc.cue"}
+
+    def test_on_the_terminal_in_the_starting_colour(self):
+        with Terminal([schaufel(), "1"], cwd=self.folder, env=self.env) as term:
+            self.assertEqual(term.wait_exit(), 0)
+            screen = term.screen()
+            stderr = term.stderr()
+        self.assertEqual(screen.lines()[:4], list(NO_DRIVE) + ["", ""], screen.dump())
+        self.assertEqual(screen.cursor, (3, 0))
+        for row in (0, 1):
+            self.assertEqual(screen.colours(row), {(LIGHT_GREY, BLACK, False)})
+        self.assertEqual(len(stderr.splitlines()), 1, stderr)
+
+    def test_without_terminal(self):
+        result = run_without_terminal([schaufel(), "1"], cwd=self.folder, env=self.env)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, ("\r\n".join(NO_DRIVE) + "\r\n\r\n").encode())
+        self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+
+
+class HelpPrompt(Folder):
+    """Keys and breaks at the help pages' prompts (no parameters)."""
+
+    def start(self):
+        term = Terminal([schaufel()], cwd=self.folder)
+        self.addCleanup(term.close)
+        term.wait_for_text(PROMPT)
+        return term
+
+    def test_lone_escape_and_cursor_keys_reach_the_line_editor_apart(self):
+        term = self.start()
+        term.send_text("ab")
+        term.send_key("Left")       # an extended key: ignored by the editor
+        term.send_key("Escape")     # alone: erases the line
+        term.send_text("cd")
+        screen = term.wait_for(lambda s: s.line(21).endswith("cd"), what="cd typed")
+        self.assertEqual(screen.line(21), PROMPT + "cd")
+        term.send_key("Enter")
+        term.wait_for_text("Wichtich:")
+        term.send_key("Enter")
+        self.assertEqual(term.wait_exit(), 0)
+        self.assertTrue(term.terminal_modes_kept())
+
+    def test_breaks_end_the_program_and_restore_the_terminal(self):
+        # (how, exit code as the shell reports it, "^C" written)
+        cases = [("C-c", 255, True), (signal.SIGINT, 255, True), (signal.SIGTERM, 128 + 15, False)]
+        for how, code, caret in cases:
+            with self.subTest(how=how):
+                term = self.start()
+                if isinstance(how, str):
+                    term.send_key(how)
+                else:
+                    term.send_signal(how)
+                self.assertEqual(term.wait_exit(), code)
+                self.assertTrue(term.terminal_modes_kept())
+                screen = term.screen()
+                self.assertEqual(screen.line(21), PROMPT + ("^C" if caret else ""), screen.dump())
+                term.close()
+
+    def test_without_terminal_lines_of_input_are_enter(self):
+        for stdin in (b"\n\n", b"x\r\ny\r\n", b""):
+            with self.subTest(stdin=stdin):
+                result = run_without_terminal([schaufel()], stdin=stdin, cwd=self.folder)
+                self.assertEqual(result.returncode, 0)
+                self.assertIn("Klangschaufel V1.0".encode(), result.stdout)
+                self.assertIn("Wichtich:".encode(), result.stdout)
+                self.assertIn("ENTER drücken!".encode(), result.stdout)
+                self.assertNotIn(b"\x1b", result.stdout)
+
+    def test_without_terminal_interrupt_ends_a_blocked_key_read(self):
+        with subprocess.Popen([schaufel()], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              cwd=self.folder, start_new_session=True) as program:
+            try:
+                output = self.interrupt_at_prompt(program)
+            finally:
+                program.kill()
+        self.assertTrue(output.endswith(PROMPT.encode() + b"^C\r\n"), output[-40:])
+
+    def interrupt_at_prompt(self, program):
+        output = b""
+        deadline = time.monotonic() + 10
+        while PROMPT.encode() not in output and time.monotonic() < deadline:
+            output += os.read(program.stdout.fileno(), 4096)
+        time.sleep(0.1)   # into the blocking read
+        program.send_signal(signal.SIGINT)
+        output += program.stdout.read()
+        self.assertEqual(program.wait(timeout=10), 255)
+        return output
+
+
+if __name__ == "__main__":
+    unittest.main()
