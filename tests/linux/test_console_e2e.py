@@ -29,7 +29,9 @@ class Folder(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
 
 
-class DriveLine(Folder):
+class WithDisc(Folder):
+    """A one-track disc image of 20 sectors, shared by the tests of a class."""
+
     @classmethod
     def setUpClass(cls):
         cls.images = tempfile.mkdtemp(prefix="schaufel-disc-")
@@ -39,6 +41,8 @@ class DriveLine(Folder):
     def tearDownClass(cls):
         shutil.rmtree(cls.images, True)
 
+
+class DriveLine(WithDisc):
     def test_on_the_terminal_in_yellow(self):
         with Terminal([schaufel(), "1"], cwd=self.folder, env={"SCHAUFEL_CDROM": self.disc.cue}) as term:
             self.assertEqual(term.wait_exit(), 0)
@@ -54,6 +58,30 @@ class DriveLine(Folder):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(result.stdout.startswith(b"\r\nLaufwerk D - MSCDEX 2.21"), result.stdout[:80])
         self.assertNotIn(b"\x1b", result.stdout)
+
+
+class FileErrors(WithDisc):
+    """A failing file ends the run with the run-time error report; a full disk
+    found only when the gathered bytes go out still shows, at the close."""
+
+    def rip_into(self, prepare):
+        prepare(os.path.join(self.folder, "TRACK01.WAV"))
+        return run_without_terminal([schaufel(), "1"], cwd=self.folder,
+                                    env={"SCHAUFEL_CDROM": self.disc.cue})
+
+    def test_errors_become_the_report_and_the_exit_code(self):
+        cases = [("disk full", lambda path: os.symlink("/dev/full", path), 101),
+                 ("create refused", os.mkdir, 5)]
+        for what, prepare, code in cases:
+            with self.subTest(what):
+                shutil.rmtree(self.folder)
+                os.mkdir(self.folder)
+                result = self.rip_into(prepare)
+                self.assertEqual(result.returncode, code, result.stdout[-200:])
+                self.assertRegex(result.stdout.decode(),
+                                 r"Lese Track  1 .*\r\nRuntime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$"
+                                 % code)
+                self.assertNotIn(b"Done!", result.stdout)
 
 
 class NoDrive(Folder):
