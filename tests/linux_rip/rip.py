@@ -19,7 +19,6 @@ import wave
 from discs import SECTOR
 
 SCHAUFEL = os.environ.get("SCHAUFEL", "")
-FRAMES_PER_SECTOR = SECTOR // 4
 RUNTIME_ERROR = re.compile(r"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n")
 PROGRESS = re.compile(r"Lese Track([ \d]{3})   Start([ \d-]{7})   Länge ([ \d-]{6})"
                       r"   WAV-File([ \d-]{7}) KByte\r\n")
@@ -39,7 +38,7 @@ class Run:
 
 
 def run(cue: str | None, *args: str, cwd: str, wrapper: list[str] | None = None,
-        timeout: float = 60) -> Run:
+        timeout: float = 60, **popen) -> Run:
     env = {k: v for k, v in os.environ.items() if k != "SCHAUFEL_CDROM"}
     if cue is not None:
         env["SCHAUFEL_CDROM"] = cue
@@ -48,7 +47,7 @@ def run(cue: str | None, *args: str, cwd: str, wrapper: list[str] | None = None,
     done = subprocess.run([*(wrapper or []), SCHAUFEL, *args], cwd=cwd, env=env,
                           stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, start_new_session=True,
-                          input=b"", timeout=timeout)  # stdin: a pipe at its end
+                          input=b"", timeout=timeout, **popen)  # stdin: a pipe at its end
     return Run(done.returncode, done.stdout, done.stdout.decode("utf-8"),
                done.stderr.decode("utf-8", "replace"))
 
@@ -75,7 +74,7 @@ def assert_wav(test, path: str, audio: bytes, note: str = "") -> None:
     label = f"{os.path.basename(path)} {note}".strip()
     test.assertEqual(len(content), 44 + len(audio), f"{label}: file length")
     test.assertEqual(content[:44], expected_header(len(audio)), f"{label}: header")
-    # assertTrue, not assertEqual: a diff of two noise buffers helps no one.
+    # The place of the first wrong byte, not a diff of two noise buffers.
     if content[44:] != audio:
         first = next(i for i, (a, b) in enumerate(zip(content[44:], audio)) if a != b)
         test.fail(f"{label}: audio differs from the image first at sector {first // SECTOR}, "

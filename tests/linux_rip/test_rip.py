@@ -6,7 +6,7 @@ import tempfile
 import unittest
 
 from discs import SECTOR, Track, make_disc
-from rip import FRAMES_PER_SECTOR, assert_wav, run, wav_files
+from rip import assert_wav, run, wav_files
 
 # Each disc puts a different piece of the copier or the sheet reader to work.
 DISCS = {

@@ -1,0 +1,221 @@
+"""Rips that go wrong: files that cannot be written, a full disk, an image
+that cannot deliver its sectors, no image at all. Whatever happens, the
+screen and the exit code must say so, and no file may claim more than it holds
+or hold a byte the disc does not."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from discs import SECTOR, Track, make_disc
+from rip import READ_ERROR, RUNTIME_ERROR, PROGRESS, assert_wav, run, wav_files
+
+
+def events(screen: str) -> list[tuple[str, int]]:
+    """The progress lines and read-error reports of a run, in screen order."""
+    found = [(m.start(), "track", int(m.group(1))) for m in PROGRESS.finditer(screen)]
+    found += [(m.start(), "read error", int(m.group(1))) for m in READ_ERROR.finditer(screen)]
+    return [(kind, value) for _, kind, value in sorted(found)]
+
+
+def assert_prefix_of(test, path: str, audio: bytes) -> None:
+    """A file left behind by a stopped run holds nothing but the track's first bytes."""
+    with open(path, "rb") as f:
+        held = f.read()[44:]
+    test.assertLessEqual(len(held), len(audio))
+    test.assertTrue(held == audio[:len(held)], f"{path}: bytes that are not the track's")
+
+
+class ReadErrors(unittest.TestCase):
+    # Tracks 20, 40, 5 and 12 sectors long in three BINs: track 1 alone, tracks
+    # 2 and 3, track 4 alone. Cutting the middle BIN leaves track 2 short of
+    # what the sheet claims; track 3 then lies wholly past its end.
+    TRACKS = [Track(20), Track(40), Track(5), Track(12)]
+    # sectors of the middle BIN kept (an odd byte count too) → first sector of
+    # the failing request of track 2 (None: track 2 complete), sectors its file keeps
+    CUTS = [
+        ("BIN empty: the first block fails", 0, 20, 0),
+        ("cut inside the second block", 21 * SECTOR + 100, 36, 16),
+        ("cut inside the last short read", 35 * SECTOR, 52, 32),
+        ("only track 3 missing", 40 * SECTOR, None, 40),
+    ]
+
+    def test_a_short_bin_cuts_its_tracks_and_the_rip_goes_on(self):
+        for name, keep, failing, kept in self.CUTS:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                disc = make_disc(os.path.join(folder, "image"), self.TRACKS, new_file_at=(2, 4))
+                whole = {n: disc.track_bytes(n) for n in (1, 2, 4)}
+                os.truncate(disc.bins[1], keep)
+                result = run(disc.cue, "0", cwd=folder)
+
+                self.assertEqual(result.code, 1, result.screen)
+                self.assertTrue(result.screen.endswith("\r\n\r\nDone!\r\n"), result.screen)
+                track3 = disc.starts[2]
+                expected = [("track", 1), ("track", 2)]
+                expected += [("read error", failing)] if failing is not None else []
+                expected += [("track", 3), ("read error", track3), ("track", 4)]
+                self.assertEqual(events(result.screen), expected)
+                self.assertEqual(wav_files(folder), ["TRACK01.WAV", "TRACK02.WAV",
+                                                     "TRACK03.WAV", "TRACK04.WAV"])
+                assert_wav(self, os.path.join(folder, "TRACK01.WAV"), whole[1])
+                assert_wav(self, os.path.join(folder, "TRACK02.WAV"), whole[2][:kept * SECTOR])
+                assert_wav(self, os.path.join(folder, "TRACK03.WAV"), b"")
+                assert_wav(self, os.path.join(folder, "TRACK04.WAV"), whole[4])
+
+    def test_a_2048_byte_data_track_has_no_raw_sectors(self):
+        # Raw reads need all 2,352 bytes of a sector; such an image keeps 2,048.
+        with tempfile.TemporaryDirectory() as folder:
+            disc = make_disc(os.path.join(folder, "image"),
+                             [Track(10), Track(20, kind="MODE1/2048"), Track(7)])
+            result = run(disc.cue, "0", cwd=folder)
+            self.assertEqual(result.code, 1, result.screen)
+            self.assertEqual(events(result.screen), [("track", 1), ("track", 2),
+                                                     ("read error", disc.starts[1]), ("track", 3)])
+            self.assertTrue(result.screen.endswith("Done!\r\n"))
+            assert_wav(self, os.path.join(folder, "TRACK01.WAV"), disc.track_bytes(1))
+            assert_wav(self, os.path.join(folder, "TRACK02.WAV"), b"")
+            assert_wav(self, os.path.join(folder, "TRACK03.WAV"), disc.track_bytes(3))
+
+
+def assert_stopped(test, result, code: int, last_track: int) -> None:
+    """The run stopped with the DOS error `code` while copying `last_track`."""
+    test.assertEqual(result.code, code, result.screen + result.stderr)
+    test.assertNotIn("Done!", result.screen)
+    report = RUNTIME_ERROR.search(result.screen)
+    test.assertIsNotNone(report, result.screen)
+    test.assertEqual(report.end(), len(result.screen), "the report is the last line")
+    test.assertEqual(report.group(1), f"{code:03d}")
+    test.assertEqual(events(result.screen), [("track", n) for n in range(1, last_track + 1)])
+
+
+class FileErrors(unittest.TestCase):
+    TRACKS = [Track(30), Track(21), Track(8)]
+
+    def rip(self, prepare, **popen):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        # Opened up so that an unprivileged stand-in can read the image.
+        os.chmod(folder, 0o755)
+        disc = make_disc(os.path.join(folder, "image"), self.TRACKS)
+        out = os.path.join(folder, "out")
+        os.mkdir(out)
+        prepare(out)
+        try:
+            return disc, out, run(disc.cue, "0", cwd=out, **popen)
+        finally:
+            os.chmod(out, 0o755)
+
+    def test_a_file_that_cannot_be_made_stops_the_run(self):
+        cases = [
+            # name, preparation of the output folder, track that fails, DOS error
+            ("TRACK02.WAV is a folder", lambda out: os.mkdir(os.path.join(out, "TRACK02.WAV")), 2, 5),
+            ("TRACK01.WAV points into a missing folder",
+             lambda out: os.symlink("gone/TRACK01.WAV", os.path.join(out, "TRACK01.WAV")), 1, 3),
+            ("TRACK03.WAV points below a plain file",
+             lambda out: (open(os.path.join(out, "plain"), "w").close(),
+                          os.symlink("plain/TRACK03.WAV", os.path.join(out, "TRACK03.WAV"))), 3, 3),
+            ("TRACK02.WAV is /dev/full",
+             lambda out: os.symlink("/dev/full", os.path.join(out, "TRACK02.WAV")), 2, 101),
+        ]
+        for name, prepare, track, code in cases:
+            with self.subTest(name):
+                disc, out, result = self.rip(prepare)
+                assert_stopped(self, result, code, track)
+                for n in range(1, track):
+                    assert_wav(self, os.path.join(out, f"TRACK{n:02d}.WAV"), disc.track_bytes(n))
+                self.assertNotIn(f"TRACK{track + 1:02d}.WAV", wav_files(out))
+
+    def test_a_read_only_folder_stops_the_run(self):
+        # root writes anywhere; a user without that privilege stands in.
+        popen = dict(user=65534, group=65534, extra_groups=[]) if os.geteuid() == 0 else {}
+        disc, out, result = self.rip(lambda out: os.chmod(out, 0o555), **popen)
+        assert_stopped(self, result, 5, 1)
+        self.assertEqual(wav_files(out), [])
+
+
+MOUNT_AND_RIP = r"""
+opts=$1 mnt=$2 keep=$3; shift 3
+mount -t tmpfs -o "$opts" tmpfs "$mnt" || { echo "no tmpfs" >&2; exit 97; }
+cd "$mnt" || exit 97
+"$@"; code=$?
+for f in TRACK*.WAV; do [ -e "$f" ] && cp "$f" "$keep/"; done
+exit $code
+"""
+
+
+def private_mounts() -> list[str] | None:
+    """unshare's arguments for a mount namespace of our own, or None."""
+    for candidate in (["unshare", "-m"], ["unshare", "-rm"]):
+        with tempfile.TemporaryDirectory() as probe:
+            try:
+                done = subprocess.run([*candidate, "mount", "-t", "tmpfs", "-o", "size=16k",
+                                       "tmpfs", probe], capture_output=True, timeout=30)
+            except (OSError, subprocess.TimeoutExpired):
+                continue
+            if done.returncode == 0:
+                return candidate
+    return None
+
+
+class SmallDisks(unittest.TestCase):
+    """The rip goes into a tmpfs mounted in a mount namespace of its own, so
+    nothing outside the test ever sees it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.unshare = private_mounts()
+        if cls.unshare is None:
+            raise unittest.SkipTest("no mount namespace with tmpfs: neither 'unshare -m' "
+                                    "(as root) nor 'unshare -rm' (user namespace) works here")
+
+    def rip_into_tmpfs(self, tracks, options):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        disc = make_disc(os.path.join(folder, "image"), tracks)
+        mnt, keep = os.path.join(folder, "mnt"), os.path.join(folder, "keep")
+        os.mkdir(mnt)
+        os.mkdir(keep)
+        wrapper = [*self.unshare, "sh", "-c", MOUNT_AND_RIP, "sh", options, mnt, keep]
+        result = run(disc.cue, "0", cwd=folder, wrapper=wrapper)
+        self.assertNotEqual(result.code, 97, result.stderr)
+        return disc, keep, result
+
+    def test_a_full_disk_stops_the_run(self):
+        # 300 KByte: track 1 (about 230 KByte) fits, track 2 does not.
+        disc, keep, result = self.rip_into_tmpfs([Track(100), Track(100), Track(100)], "size=300k")
+        assert_stopped(self, result, 101, 2)
+        assert_wav(self, os.path.join(keep, "TRACK01.WAV"), disc.track_bytes(1))
+        self.assertEqual(wav_files(keep), ["TRACK01.WAV", "TRACK02.WAV"])
+        assert_prefix_of(self, os.path.join(keep, "TRACK02.WAV"), disc.track_bytes(2))
+
+    def test_a_read_only_disk_stops_the_run(self):
+        disc, keep, result = self.rip_into_tmpfs([Track(10), Track(10)], "ro,size=64k")
+        assert_stopped(self, result, 150, 1)
+        self.assertEqual(wav_files(keep), [])
+
+
+class NoImage(unittest.TestCase):
+    def test_an_image_that_cannot_be_opened_is_no_drive(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "lost.cue"), "w") as f:
+                f.write('FILE "lost.bin" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n')
+            for name, path in [("no such file", os.path.join(folder, "missing.cue")),
+                               ("a sheet whose BIN is missing", os.path.join(folder, "lost.cue"))]:
+                with self.subTest(name):
+                    out = tempfile.mkdtemp(dir=folder)
+                    result = run(path, "0", cwd=out)
+                    self.assertEqual(result.code, 0)
+                    self.assertEqual(result.screen,
+                                     ">>> Ey, kein CDROM-Laufwerk oder kein Treiber!\r\n"
+                                     "(..irgendwie hast du deinen Compi nich ganz im Griff..)\r\n"
+                                     "\r\n")
+                    lines = result.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertTrue(lines[0].startswith("schaufel: "), lines[0])
+                    self.assertIn(os.path.basename(path).replace(".cue", ""), lines[0])
+                    self.assertEqual(os.listdir(out), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
