@@ -13,11 +13,15 @@ Reusable by every end-to-end test:
     result.vectors_before     # INT 1Bh, 23h, 24h as (segment, offset) before
     result.vectors_after      # ... and after the program
 
+    # The screen as it stood each time the program waited for a key:
+    result = run_dos([], prompts=[[key("a"), BACKSPACE], [ENTER], [ENTER]])
+    result.snapshots[0].row_text(1), result.snapshots[0].cursor
+
 Paths come from the environment (CTest sets them): SCHAUFEL_COM is the
 program, SCHAUFEL_DOS_TOOLS the folder with SCRDUMP.COM, KEYS.COM,
-CTRLBRK.COM and VECTORS.COM. Files DOS creates appear in upper case in
-the work folder. Without them in the environment, build/dos of the source
-tree is used.
+CTRLBRK.COM and VECTORS.COM (SNAPKEYS.COM and SNAPDUMP.COM too for
+prompts). Files DOS creates appear in upper case in the work folder.
+Without them in the environment, build/dos of the source tree is used.
 """
 from __future__ import annotations
 
@@ -48,16 +52,9 @@ class DosboxError(RuntimeError):
     pass
 
 
-@dataclasses.dataclass
-class DosRun:
-    exit_code: int | None        # None when the program never returned
-    cells: list[list[tuple[int, int]]]   # 25 rows of 80 (character, attribute)
-    cursor: tuple[int, int]
-    video_mode: int
-    folder: str
-    vectors_before: list[tuple[int, int]]   # INT 1Bh, 23h, 24h as (segment, offset)
-    vectors_after: list[tuple[int, int]]
-    log: str
+class _ScreenView:
+    """Reading a 25 × 80 grid of (character, attribute) cells."""
+    cells: list[list[tuple[int, int]]]
 
     def row_text(self, row: int) -> str:
         return bytes(c for c, _ in self.cells[row]).decode("cp437").rstrip(" ")
@@ -83,6 +80,31 @@ class DosRun:
         return self.cells[row][column][1]
 
 
+@dataclasses.dataclass
+class Snapshot(_ScreenView):
+    """The screen at the moment the program asked for a key with none waiting."""
+    cells: list[list[tuple[int, int]]]
+    cursor: tuple[int, int]
+
+
+@dataclasses.dataclass
+class DosRun(_ScreenView):
+    exit_code: int | None        # None when the program never returned
+    cells: list[list[tuple[int, int]]]   # 25 rows of 80 (character, attribute)
+    cursor: tuple[int, int]
+    video_mode: int
+    folder: str
+    vectors_before: list[tuple[int, int]]   # INT 1Bh, 23h, 24h as (segment, offset)
+    vectors_after: list[tuple[int, int]]
+    log: str
+    snapshots: list[Snapshot] = dataclasses.field(default_factory=list)
+
+
+def _cells(image: bytes) -> list[list[tuple[int, int]]]:
+    return [[(image[(r * COLUMNS + c) * 2], image[(r * COLUMNS + c) * 2 + 1])
+             for c in range(COLUMNS)] for r in range(ROWS)]
+
+
 def _paths() -> tuple[str, str]:
     here = os.path.dirname(os.path.abspath(__file__))
     build = os.path.join(here, "..", "..", "build", "dos")
@@ -100,8 +122,12 @@ def _write_dos_text(path: str, lines: list[str]) -> None:
 
 
 def _batch(arguments: str, keys: list[int], break_after: int | None,
-           before: list[str]) -> list[str]:
+           before: list[str], prompts: list[list[int]] = ()) -> list[str]:
     lines = ["@ECHO OFF"] + list(before)
+    if prompts:
+        lines.append("E:\\SNAPKEYS.COM " + " ".join(
+            ",".join(f"{k:04X}" for k in group) for group in prompts))
+        lines.append("IF ERRORLEVEL 1 GOTO SNAPBAD")
     if break_after is not None:
         lines.append(f"E:\\CTRLBRK.COM {break_after}")
     if keys:
@@ -120,8 +146,13 @@ def _batch(arguments: str, keys: list[int], break_after: int | None,
         lines.append("GOTO DUMP")
     lines.append(":KEYSFULL")
     lines.append("ECHO keys>E:\\RC.TXT")
+    lines.append("GOTO DUMP")
+    lines.append(":SNAPBAD")
+    lines.append("ECHO prompts>E:\\RC.TXT")
     lines.append(":DUMP")
     lines.append("E:\\SCRDUMP.COM E:\\SCREEN.BIN")
+    if prompts:
+        lines.append("E:\\SNAPDUMP.COM E:\\SNAPS.BIN")
     lines.append("E:\\VECTORS.COM E:\\VECAFTER.BIN")
     return lines
 
@@ -153,7 +184,7 @@ def _config(work: str, bin_folder: str, cue: str | None, cycles: int) -> tuple[l
 def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
             keys: list[int] = (), break_after: int | None = None,
             before: list[str] = (), folder: str | None = None, timeout: float = 60,
-            cycles: int = 100000) -> DosRun:
+            cycles: int = 100000, prompts: list[list[int]] = ()) -> DosRun:
     """Runs SCHAUFEL.COM once with `arguments` and dumps the screen after it.
 
     cue: a CUE sheet mounted as D: with IMGMOUNT. keys: BIOS key words put in
@@ -164,11 +195,18 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
     "ECHO \x1b[1;33;44m\x1b[2J" starts on a yellow-on-blue screen). folder: the
     work folder (C:, current drive); by default a fresh temporary one,
     removed when Python exits unless SCHAUFEL_KEEP_FOLDERS is set.
+    prompts: groups of key words, at most 7 groups and 48 keys; each time the
+    program asks for a key while none waits, the screen is photographed and
+    the next group goes into the keyboard buffer. The photographs come back
+    in `snapshots`, one per group used, the screen exactly as it stood then.
     """
     if isinstance(arguments, (list, tuple)):
         arguments = " ".join(arguments)
     if len(keys) > 15:
         raise ValueError("the BIOS keyboard buffer holds 15 keys")
+    prompts = [list(group) for group in prompts]
+    if len(prompts) > 7 or any(not 1 <= len(g) <= 15 for g in prompts):
+        raise ValueError("at most 7 prompts, each answered with 1 to 15 keys")
     com, tools = _paths()
     if folder is None:
         folder = tempfile.mkdtemp(prefix="schaufel-c-")
@@ -180,10 +218,13 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         bin_folder = os.path.join(private, "bin")
         os.makedirs(bin_folder)
         shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
-        for tool in ("SCRDUMP.COM", "KEYS.COM", "CTRLBRK.COM", "VECTORS.COM"):
+        needed = ["SCRDUMP.COM", "KEYS.COM", "CTRLBRK.COM", "VECTORS.COM"]
+        if prompts:
+            needed += ["SNAPKEYS.COM", "SNAPDUMP.COM"]
+        for tool in needed:
             shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool))
         _write_dos_text(os.path.join(bin_folder, "RUN.BAT"),
-                        _batch(arguments, list(keys), break_after, list(before)))
+                        _batch(arguments, list(keys), break_after, list(before), prompts))
         base, run = _config(os.path.abspath(folder), bin_folder,
                             os.path.abspath(cue) if cue else None, cycles)
         _write_dos_text(os.path.join(private, "base.conf"), base)
@@ -197,7 +238,7 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
 
         log = ""
         for attempt in range(2):
-            for stale in ("SCREEN.BIN", "RC.TXT", "VECBEFOR.BIN", "VECAFTER.BIN"):
+            for stale in ("SCREEN.BIN", "RC.TXT", "VECBEFOR.BIN", "VECAFTER.BIN", "SNAPS.BIN"):
                 if os.path.exists(os.path.join(bin_folder, stale)):
                     os.remove(os.path.join(bin_folder, stale))
             started = time.monotonic()
@@ -228,9 +269,19 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
                 text = f.read().decode("ascii").strip()
             if text == "keys":
                 raise DosboxError("the keyboard buffer did not take all keys")
+            if text == "prompts":
+                raise DosboxError("SNAPKEYS refused the prompt keys")
             exit_code = int(text)
-        cells = [[(dump[(r * COLUMNS + c) * 2], dump[(r * COLUMNS + c) * 2 + 1])
-                  for c in range(COLUMNS)] for r in range(ROWS)]
+        cells = _cells(dump)
+        snapshots = []
+        if prompts:
+            with open(os.path.join(bin_folder, "SNAPS.BIN"), "rb") as f:
+                pages = f.read()
+            for page in range(len(prompts)):
+                image = pages[page * 4096:(page + 1) * 4096]
+                if image[4000:4002] != b"SN":
+                    break
+                snapshots.append(Snapshot(_cells(image), (image[4002], image[4003])))
         tail = dump[ROWS * COLUMNS * 2:]
         vectors = []
         for name in ("VECBEFOR.BIN", "VECAFTER.BIN"):
@@ -238,7 +289,7 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
                 words = struct.unpack("<6H", f.read())
             vectors.append([(words[i + 1], words[i]) for i in range(0, 6, 2)])
         return DosRun(exit_code, cells, (tail[0], tail[1]), tail[2], folder,
-                      vectors[0], vectors[1], log)
+                      vectors[0], vectors[1], log, snapshots)
     finally:
         shutil.rmtree(private, ignore_errors=True)
 

@@ -1,0 +1,183 @@
+// SNAPKEYS group...: stays resident and answers a program's key requests one
+// group at a time, photographing the screen first. Each group is a list of
+// hexadecimal BIOS key words joined by commas (e.g. 1E61,0E08 then 1C0D).
+//
+// Whenever a program asks INT 16h for a key (AH = 00h, 01h, 10h or 11h) while
+// the BIOS keyboard buffer is empty and a group is left, the 4,000 bytes of
+// the text screen at B800:0000 are copied to the next free video page
+// (B800:1000, B800:2000, ... up to B800:7000; colour text mode leaves them
+// unused), followed on that page by "SN", the cursor row and the cursor
+// column; then the group's keys go into the buffer and the request carries on
+// as if they had been typed. Once the groups are used up it does nothing more.
+// SNAPDUMP writes the pages out.
+//
+// Exit codes: 1 for more groups than pages or keys than room, 2 for a word
+// that is not hexadecimal; nothing stays resident then.
+#include <stdint.h>
+
+extern "C" {
+extern const uint8_t CommandTail[];
+extern uint8_t __bss_end[];
+[[noreturn]] void InstallSnapKeys();
+void SnapHook();
+extern uint16_t OldKeyboard[2];
+extern uint16_t Keys[];
+extern volatile uint16_t KeyIndex;
+extern volatile uint16_t NextPage;
+extern volatile uint8_t GroupsLeft;
+}
+
+constexpr uint16_t KeyCapacity = 48;
+constexpr uint16_t GroupEnd = 0xFFFF;   // no BIOS produces this key word
+constexpr uint8_t PageCapacity = 7;
+
+uint16_t OldKeyboard[2];
+uint16_t Keys[KeyCapacity + PageCapacity];
+volatile uint16_t KeyIndex;
+volatile uint16_t NextPage;
+volatile uint8_t GroupsLeft;
+
+asm(R"(
+    .section .text.start,"ax",@progbits
+    .globl _start
+_start:
+    cld
+    movzwl  %sp, %esp
+    calll   InstallSnapKeys
+
+    # INT 16h: any DS; the caller's flags sit on the stack and come back with
+    # the original handler's IRET, so nothing here needs to keep them.
+    .section .text.SnapHook,"ax",@progbits
+    .globl SnapHook
+SnapHook:
+    cmpb    $0, %cs:GroupsLeft
+    je      .Lchain
+    cmpb    $0x00, %ah
+    je      .Lrequest
+    cmpb    $0x01, %ah
+    je      .Lrequest
+    cmpb    $0x10, %ah
+    je      .Lrequest
+    cmpb    $0x11, %ah
+    jne     .Lchain
+.Lrequest:
+    pushw   %ds
+    pushw   %es
+    pushw   %si
+    pushw   %di
+    pushw   %cx
+    pushw   %bx
+    pushw   %ax
+    movw    $0x40, %ax
+    movw    %ax, %ds
+    movw    0x1A, %ax           # head
+    cmpw    0x1C, %ax           # tail: equal when the buffer is empty
+    jne     .Ldone
+    movw    0x50, %bx           # cursor of page 0: column, then row
+    movw    %cs:NextPage, %di
+    shlw    $12, %di
+    movw    $0xB800, %ax
+    movw    %ax, %es
+    movw    %ax, %ds
+    xorw    %si, %si
+    movw    $2000, %cx
+    cld
+    rep movsw
+    movw    $0x4E53, %ax        # "SN"
+    stosw
+    movb    %bh, %al
+    movb    %bl, %ah
+    stosw
+    incw    %cs:NextPage
+    movw    %cs:KeyIndex, %si
+.Lkey:
+    movw    %cs:Keys(%si), %cx
+    addw    $2, %si
+    cmpw    $0xFFFF, %cx
+    je      .Lgroup
+    movb    $0x05, %ah          # store key CX
+    pushfw
+    lcallw  *%cs:OldKeyboard
+    jmp     .Lkey
+.Lgroup:
+    movw    %si, %cs:KeyIndex
+    decb    %cs:GroupsLeft
+.Ldone:
+    popw    %ax
+    popw    %bx
+    popw    %cx
+    popw    %di
+    popw    %si
+    popw    %es
+    popw    %ds
+.Lchain:
+    ljmpw   *%cs:OldKeyboard
+)");
+
+[[noreturn]] static void Exit(uint8_t code) {
+    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | code)));
+    __builtin_unreachable();
+}
+
+static void ClearMarks() {
+    // A page left over from before must not pass for a photograph.
+    for (uint16_t page = 1; page <= PageCapacity; ++page) {
+        uint16_t offset = uint16_t(page << 12 | 4000);
+        asm volatile("pushw %%es\n\t"
+                     "movw $0xB800, %%ax\n\t"
+                     "movw %%ax, %%es\n\t"
+                     "movw $0, %%es:(%%bx)\n\t"
+                     "popw %%es"
+                     :
+                     : "b"(offset)
+                     : "ax", "memory");
+    }
+}
+
+void InstallSnapKeys() {
+    uint8_t length = CommandTail[0];
+    const uint8_t* text = CommandTail + 1;
+    uint8_t i = 0;
+    uint16_t n = 0;
+    uint8_t groups = 0;
+    for (;;) {
+        while (i < length && text[i] <= ' ') ++i;
+        if (i >= length || text[i] == '\r') break;
+        if (groups == PageCapacity) Exit(1);
+        for (;;) {
+            uint16_t key = 0;
+            uint8_t digits = 0;
+            while (i < length && text[i] > ' ' && text[i] != ',') {
+                uint8_t c = text[i++] | 0x20;
+                uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 16;
+                if (digit == 16 || ++digits > 4) Exit(2);
+                key = uint16_t(key << 4 | digit);
+            }
+            if (!digits) Exit(2);
+            if (n == KeyCapacity) Exit(1);
+            Keys[n++] = key;
+            if (i < length && text[i] == ',') { ++i; continue; }
+            break;
+        }
+        Keys[n++] = GroupEnd;
+        ++groups;
+    }
+    KeyIndex = 0;
+    NextPage = 1;
+    GroupsLeft = groups;
+    ClearMarks();
+    // INT 21h AH=35h: old vector in ES:BX; AH=25h: new one from DS:DX.
+    asm volatile("pushw %%es\n\t"
+                 "int $0x21\n\t"
+                 "movw %%bx, OldKeyboard\n\t"
+                 "movw %%es, OldKeyboard+2\n\t"
+                 "popw %%es"
+                 :
+                 : "a"(uint16_t(0x3516))
+                 : "bx", "memory");
+    asm volatile("int $0x21" : : "a"(uint16_t(0x2516)), "d"(SnapHook));
+    // INT 21h AH=31h: stay resident with DX paragraphs from the PSP on.
+    uint16_t paragraphs = uint16_t((uintptr_t(__bss_end) + 15) >> 4);
+    asm volatile("int $0x21" : : "a"(uint16_t(0x3100)), "d"(paragraphs));
+    __builtin_unreachable();
+}
