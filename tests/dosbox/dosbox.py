@@ -294,6 +294,61 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         shutil.rmtree(private, ignore_errors=True)
 
 
+@dataclasses.dataclass
+class BatchRun:
+    seconds: float      # wall time of the whole DOSBox run, start-up included
+    folder: str         # the work folder (C:)
+    log: str
+
+
+def run_batch(lines: list[str], *, cue: str | None = None, folder: str | None = None,
+              timeout: float = 600, cycles: int = 100000) -> BatchRun:
+    """Runs batch lines in the same headless DOSBox as run_dos, with the work
+    folder as C: (current drive), SCHAUFEL.COM and every tool on E: and the
+    CUE sheet, if any, as D:. For what run_dos does not cover, such as
+    timing other programs next to SCHAUFEL.COM."""
+    com, tools = _paths()
+    if folder is None:
+        folder = tempfile.mkdtemp(prefix="schaufel-c-")
+        if not os.environ.get("SCHAUFEL_KEEP_FOLDERS"):
+            atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    os.makedirs(folder, exist_ok=True)
+    private = tempfile.mkdtemp(prefix="schaufel-dosbox-")
+    try:
+        bin_folder = os.path.join(private, "bin")
+        os.makedirs(bin_folder)
+        shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
+        for tool in os.listdir(tools):
+            if tool.upper().endswith(".COM"):
+                shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool.upper()))
+        _write_dos_text(os.path.join(bin_folder, "RUN.BAT"),
+                        ["@ECHO OFF"] + list(lines) + ["ECHO done>E:\\DONE.TXT"])
+        base, run = _config(os.path.abspath(folder), bin_folder,
+                            os.path.abspath(cue) if cue else None, cycles)
+        _write_dos_text(os.path.join(private, "base.conf"), base)
+        _write_dos_text(os.path.join(private, "run.conf"), run)
+        home = os.path.join(private, "home")
+        os.makedirs(home)
+        env = {**os.environ, "HOME": home, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
+        env.pop("DISPLAY", None)
+        command = ["dosbox", "-noconsole", "-conf", os.path.join(private, "base.conf"),
+                   "-conf", os.path.join(private, "run.conf")]
+        started = time.monotonic()
+        try:
+            done = subprocess.run(command, cwd=private, env=env, timeout=timeout,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            raise DosboxError(f"DOSBox did not finish within {timeout} s") from None
+        seconds = time.monotonic() - started
+        log = done.stdout.decode("latin-1")
+        if not os.path.exists(os.path.join(bin_folder, "DONE.TXT")):
+            raise DosboxError(f"the batch file did not reach its end:\n{log}")
+        return BatchRun(seconds, folder, log)
+    finally:
+        shutil.rmtree(private, ignore_errors=True)
+
+
 if __name__ == "__main__":
     import sys
     result = run_dos(sys.argv[1:], cue=os.environ.get("CUE"))

@@ -1,0 +1,100 @@
+// RIPLOOP sectors file: the plainest whole-disc copy, as a yardstick for the
+// program's speed. It reads sectors 0 to sectors - 1 of the first CD-ROM
+// drive with READ LONG (raw) in requests of 16 sectors into one buffer and
+// writes each request's bytes to `file`, one write a request. No header, no
+// keyboard, no screen. Exit code 1 without a drive, 2 for a file error, 3
+// when a request failed (the copy goes on regardless), else 0.
+#include <stdint.h>
+
+extern "C" {
+extern const uint8_t CommandTail[];
+[[noreturn]] void RipLoop();
+}
+
+asm(R"(
+    .section .text.start,"ax",@progbits
+    .globl _start
+_start:
+    cld
+    movzwl  %sp, %esp
+    calll   RipLoop
+)");
+
+constexpr uint16_t RawSector = 2352;
+constexpr uint16_t Block = 16;
+
+// The CD-ROM extension's READ LONG request header.
+struct __attribute__((packed)) ReadLong {
+    uint8_t length;
+    uint8_t subunit;
+    uint8_t command;
+    uint16_t status;
+    uint8_t reserved[8];
+    uint8_t addressing;      // 0: HSG sector numbers
+    uint16_t bufferOffset;
+    uint16_t bufferSegment;
+    uint16_t sectors;
+    uint32_t start;
+    uint8_t mode;            // 1: raw, 2,352 bytes a sector
+    uint8_t interleaveSize;
+    uint8_t interleaveSkip;
+};
+
+static uint8_t Buffer[Block * RawSector];
+static ReadLong Request;
+
+[[noreturn]] static void Exit(uint8_t code) {
+    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | code)));
+    __builtin_unreachable();
+}
+
+void RipLoop() {
+    uint8_t length = CommandTail[0];
+    const uint8_t* text = CommandTail + 1;
+    uint8_t i = 0;
+    while (i < length && text[i] == ' ') ++i;
+    uint32_t total = 0;
+    while (i < length && text[i] >= '0' && text[i] <= '9') total = total * 10 + (text[i++] - '0');
+    while (i < length && text[i] == ' ') ++i;
+    char name[80];
+    uint8_t n = 0;
+    while (i < length && text[i] > ' ' && n < sizeof name - 1) name[n++] = char(text[i++]);
+    name[n] = 0;
+    if (!n) Exit(2);
+
+    // INT 2Fh AX=1500h: BX drives, CX the first one's number (0 = A).
+    uint16_t drives = 0, drive = 0;
+    asm volatile("int $0x2F" : "+b"(drives), "+c"(drive) : "a"(uint16_t(0x1500)));
+    if (!drives) Exit(1);
+
+    bool carry;
+    uint16_t handle = 0x3C00;
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(handle) : "c"(0), "d"(name) : "memory");
+    if (carry) Exit(2);
+
+    uint16_t segment;
+    asm volatile("movw %%ds, %0" : "=r"(segment));
+    bool failed = false;
+    for (uint32_t start = 0; start < total; start += Block) {
+        uint16_t count = total - start < Block ? uint16_t(total - start) : Block;
+        Request = ReadLong{};
+        Request.length = sizeof(ReadLong);
+        Request.command = 128;
+        Request.bufferOffset = uint16_t(uintptr_t(Buffer));
+        Request.bufferSegment = segment;
+        Request.sectors = count;
+        Request.start = start;
+        Request.mode = 1;
+        // INT 2Fh AX=1510h: the request at ES:BX (ES = DS here) for drive CX.
+        asm volatile("int $0x2F" : : "a"(uint16_t(0x1510)), "b"(&Request), "c"(drive) : "memory");
+        if (Request.status & 0x8000) failed = true;
+        uint16_t ax = 0x4000;
+        uint16_t bytes = uint16_t(count * RawSector);
+        asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax) : "b"(handle), "c"(bytes), "d"(Buffer) : "memory");
+        if (carry || ax != bytes) Exit(2);
+    }
+    uint16_t ax = 0x3E00;
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax) : "b"(handle) : "memory");
+    if (carry) Exit(2);
+    Exit(failed ? 3 : 0);
+}
