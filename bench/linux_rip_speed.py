@@ -72,8 +72,9 @@ def main():
     # same disc again would.
     cat_times, rip_times, ratios, peak = [], [], [], 0
     for _ in range(args.rounds):
-        with open(os.path.join(out, "copy.bin"), "wb") as target:
-            cat_time, _ = timed(["cat", binary], out, stdout=target)
+        # The shell opens (and truncates) the copy inside the timed command,
+        # as the rip opens its WAV files inside its own.
+        cat_time, _ = timed(["sh", "-c", 'exec cat "$0" > copy.bin', binary], out)
         rip_time, rss = timed([schaufel, "0"], out, env=env, stdout=subprocess.DEVNULL)
         cat_times.append(cat_time)
         rip_times.append(rip_time)
