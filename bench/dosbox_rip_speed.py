@@ -15,9 +15,12 @@ less the empty session's, and the time inside DOSBox from the BIOS tick
 counter (TICKS.COM before and after the program, 55 ms resolution), then
 the ratios schaufel / loop (1.00: as fast as the loop; above: slower).
 
-The tick counter follows DOSBox's emulated clock, which stands still while
-DOSBox itself reads the image or writes files on the host; the wall time
-includes that work.
+The tick counter follows DOSBox's emulated clock, which falls behind the
+wall clock once the host cannot run the cycles asked for; the wall time
+counts everything. DOSBox charges each READ LONG in emulated CPU cycles
+(measured: ~1.3 ms a 16-sector request at the default fixed 100000 cycles),
+which then dominates both programs alike; a higher --cycles (1000000)
+shrinks that charge and leaves more of each program's own cost to see.
 
     bench/dosbox_rip_speed.py [--minutes 10] [--rounds 3] [--cycles 100000] [--folder DIR]
 
