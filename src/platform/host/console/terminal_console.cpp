@@ -306,8 +306,20 @@ void PlatformConsoleClear(uint8_t attribute) {
     WriteOut(Output);
 }
 
+// Waits out what is left of the Escape timeout for bytes already taken in.
+void SettlePending() {
+    while (TerminalFd >= 0 && !TerminalGone && Keys.empty() && !Pending.empty()) {
+        long left = EscapeTimeoutMs - MillisecondsSince(PendingSince);
+        TakeInput(left > 0 ? static_cast<int>(left) : 0);
+    }
+}
+
 bool PlatformKeyWaiting() {
     Pump();
+    // An Escape typed ahead of a fast copy would otherwise still wait for its
+    // timeout when the track is long done. The user did press a key: decide
+    // now what it was, which costs at most the timeout, once per key.
+    SettlePending();
     return !Keys.empty();
 }
 
