@@ -302,8 +302,7 @@ TEST(ExtensionWithoutDisc, ReportsNoDriveWithOneLineNamingPathAndReason) {
 class EmptyDrive : public cdrom::DiscSource {
 public:
     cdrom::DiscError ReadTableOfContents(cdrom::TableOfContents*) override { return cdrom::DiscError::kNotReady; }
-    cdrom::DiscError ReadRaw(int32_t, uint32_t, uint8_t*) override { return cdrom::DiscError::kNotReady; }
-    cdrom::DiscError ReadCooked(int32_t, uint32_t, uint8_t*) override { return cdrom::DiscError::kNotReady; }
+    cdrom::DiscError Read(int32_t, uint32_t, bool, uint8_t*) override { return cdrom::DiscError::kNotReady; }
 };
 
 TEST(DeviceRequest, EmptyDriveAnswersNotReadyToEveryDiscRequest) {

@@ -53,8 +53,12 @@ public:
     // `out`: kRawSectorSize bytes a sector, or kCookedSectorSize of a data
     // sector's user data. On failure the sectors before the failing one are
     // in `out` and nothing is written past them.
-    virtual DiscError ReadRaw(int32_t start, uint32_t count, uint8_t* out) = 0;
-    virtual DiscError ReadCooked(int32_t start, uint32_t count, uint8_t* out) = 0;
+    DiscError ReadRaw(int32_t start, uint32_t count, uint8_t* out) { return Read(start, count, true, out); }
+    DiscError ReadCooked(int32_t start, uint32_t count, uint8_t* out) { return Read(start, count, false, out); }
+
+protected:
+    // Both kinds of read, as each source implements them.
+    virtual DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out) = 0;
 };
 
 }  // namespace cdrom

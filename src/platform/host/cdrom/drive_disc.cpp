@@ -23,15 +23,9 @@ public:
         : cdio_(std::move(cdio)), source_(std::move(source)), driver_(driver), device_(device) {}
 
     DiscError ReadTableOfContents(TableOfContents* contents) override;
-    DiscError ReadRaw(int32_t start, uint32_t count, uint8_t* out) override {
-        return Read(start, count, true, out);
-    }
-    DiscError ReadCooked(int32_t start, uint32_t count, uint8_t* out) override {
-        return Read(start, count, false, out);
-    }
 
 private:
-    DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out);
+    DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out) override;
     driver_return_code_t ReadRun(lsn_t start, uint32_t count, bool raw, bool audio, uint8_t* out);
 
     CdioHandle cdio_;

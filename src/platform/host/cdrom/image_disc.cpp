@@ -40,15 +40,9 @@ public:
         *contents = contents_;
         return DiscError::kNone;
     }
-    DiscError ReadRaw(int32_t start, uint32_t count, uint8_t* out) override {
-        return Read(start, count, true, out);
-    }
-    DiscError ReadCooked(int32_t start, uint32_t count, uint8_t* out) override {
-        return Read(start, count, false, out);
-    }
 
 private:
-    DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out);
+    DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out) override;
     const Extent* Find(int32_t sector);
 
     std::vector<std::unique_ptr<ImageFile>> files_;
