@@ -49,6 +49,22 @@ void ReportReadError(SectorNumber start) {
     TrackCutShort = true;
 }
 
+// Reads `count` sectors from `start` and appends them to the file. False when
+// the drive could not read them: the file is then closed as far as it got,
+// and the user told where the track ends.
+bool CopySectors(FileHandle file, WaveHeader& header, SectorNumber start, uint8_t count,
+                 uint32_t& dataBytes) {
+    if (!ReadSectors(start, count)) {
+        CloseShortened(file, header, dataBytes);
+        ReportReadError(start);
+        return false;
+    }
+    uint16_t bytes = static_cast<uint16_t>(count * RawSectorSize);
+    WriteBytes(file, SectorBuffer, bytes);
+    dataBytes += bytes;
+    return true;
+}
+
 }  // namespace
 
 void CopyTrack(uint8_t track) {
@@ -71,23 +87,14 @@ void CopyTrack(uint8_t track) {
             CloseShortened(file, header, dataBytes);
             return;
         }
-        SectorNumber blockStart = start + block * BlockSectors;
-        if (!ReadSectors(blockStart, BlockSectors)) {
-            CloseShortened(file, header, dataBytes);
-            ReportReadError(blockStart);
+        if (!CopySectors(file, header, start + block * BlockSectors, BlockSectors, dataBytes)) {
             return;
         }
-        WriteBytes(file, SectorBuffer, SectorBufferSize);
-        dataBytes += SectorBufferSize;
     }
-    if (remainder > 0) {
-        SectorNumber blockStart = start + fullBlocks * BlockSectors;
-        if (!ReadSectors(blockStart, remainder)) {
-            CloseShortened(file, header, dataBytes);
-            ReportReadError(blockStart);
-            return;
-        }
-        WriteBytes(file, SectorBuffer, static_cast<uint16_t>(remainder * RawSectorSize));
+    // The last, shorter block follows without a look at the keyboard.
+    if (remainder > 0 &&
+        !CopySectors(file, header, start + fullBlocks * BlockSectors, remainder, dataBytes)) {
+        return;
     }
     IoCheck(PlatformCloseFile(file));
 }
