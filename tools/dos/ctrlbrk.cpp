@@ -3,29 +3,21 @@
 // it was started on which the keyboard buffer is empty: it empties the
 // buffer, stores a 0000h key, sets bit 7 of 0040:0071 and raises INT 1Bh.
 // (DOSBox never raises INT 1Bh by itself.)
-#include <stdint.h>
+#include "dos_tool.h"
 
 extern "C" {
-extern const uint8_t CommandTail[];
-extern uint8_t __bss_end[];
-[[noreturn]] void InstallBreak();
 void BreakTick();
 extern volatile uint16_t TicksLeft;
 extern volatile uint8_t Fired;
-extern uint16_t OldTick[2];
+extern FarPointer OldTick;
 volatile uint16_t TicksLeft;
 volatile uint8_t Fired;
-uint16_t OldTick[2];
+FarPointer OldTick;
 }
 
-asm(R"(
-    .section .text.start,"ax",@progbits
-    .globl _start
-_start:
-    cld
-    movzwl  %sp, %esp
-    calll   InstallBreak
+DOS_TOOL_START(InstallBreak);
 
+asm(R"(
     # Interrupt 1Ch, called from the BIOS timer interrupt: any DS, and every
     # register but the ones saved here belongs to whoever was interrupted.
     .section .text.BreakTick,"ax",@progbits
@@ -71,18 +63,7 @@ void InstallBreak() {
     }
     TicksLeft = ticks;
     Fired = 0;
-    // INT 21h AH=35h: old vector in ES:BX; AH=25h: new one from DS:DX.
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%bx, OldTick\n\t"
-                 "movw %%es, OldTick+2\n\t"
-                 "popw %%es"
-                 :
-                 : "a"(uint16_t(0x351C))
-                 : "bx", "memory");
-    asm volatile("int $0x21" : : "a"(uint16_t(0x251C)), "d"(BreakTick));
-    // INT 21h AH=31h: stay resident with DX paragraphs from the PSP on.
-    uint16_t paragraphs = uint16_t((uintptr_t(__bss_end) + 15) >> 4);
-    asm volatile("int $0x21" : : "a"(uint16_t(0x3100)), "d"(paragraphs));
-    __builtin_unreachable();
+    OldTick = GetVector(0x1C);
+    SetVector(0x1C, BreakTick);
+    StayResident();
 }

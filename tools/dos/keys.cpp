@@ -2,26 +2,9 @@
 // hexadecimal BIOS key word (scan code << 8 | character), e.g. 1C0D for
 // Enter, 011B for Escape. The buffer holds 15 keys; exit code 1 when one did
 // not fit, 2 for a word that is not hexadecimal.
-#include <stdint.h>
+#include "dos_tool.h"
 
-extern "C" {
-extern const uint8_t CommandTail[];
-[[noreturn]] void StuffKeys();
-}
-
-asm(R"(
-    .section .text.start,"ax",@progbits
-    .globl _start
-_start:
-    cld
-    movzwl  %sp, %esp
-    calll   StuffKeys
-)");
-
-[[noreturn]] static void Exit(uint8_t code) {
-    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | code)));
-    __builtin_unreachable();
-}
+DOS_TOOL_START(StuffKeys);
 
 void StuffKeys() {
     uint8_t length = CommandTail[0];
@@ -32,8 +15,7 @@ void StuffKeys() {
         if (i >= length || text[i] == '\r') Exit(0);
         uint16_t key = 0;
         while (i < length && text[i] > ' ') {
-            uint8_t c = text[i++] | 0x20;
-            uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 16;
+            uint8_t digit = HexDigit(text[i++]);
             if (digit == 16) Exit(2);
             key = uint16_t(key << 4 | digit);
         }

@@ -4,21 +4,9 @@
 // writes each request's bytes to `file`, one write a request. No header, no
 // keyboard, no screen. Exit code 1 without a drive, 2 for a file error, 3
 // when a request failed (the copy goes on regardless), else 0.
-#include <stdint.h>
+#include "dos_tool.h"
 
-extern "C" {
-extern const uint8_t CommandTail[];
-[[noreturn]] void RipLoop();
-}
-
-asm(R"(
-    .section .text.start,"ax",@progbits
-    .globl _start
-_start:
-    cld
-    movzwl  %sp, %esp
-    calll   RipLoop
-)");
+DOS_TOOL_START(RipLoop);
 
 constexpr uint16_t RawSector = 2352;
 constexpr uint16_t Block = 16;
@@ -43,34 +31,19 @@ struct __attribute__((packed)) ReadLong {
 static uint8_t Buffer[Block * RawSector];
 static ReadLong Request;
 
-[[noreturn]] static void Exit(uint8_t code) {
-    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | code)));
-    __builtin_unreachable();
-}
-
 void RipLoop() {
-    uint8_t length = CommandTail[0];
-    const uint8_t* text = CommandTail + 1;
-    uint8_t i = 0;
-    while (i < length && text[i] == ' ') ++i;
-    uint32_t total = 0;
-    while (i < length && text[i] >= '0' && text[i] <= '9') total = total * 10 + (text[i++] - '0');
-    while (i < length && text[i] == ' ') ++i;
+    TailReader tail;
+    uint32_t total = tail.Number();
     char name[80];
-    uint8_t n = 0;
-    while (i < length && text[i] > ' ' && n < sizeof name - 1) name[n++] = char(text[i++]);
-    name[n] = 0;
-    if (!n) Exit(2);
+    if (!tail.Word(name, sizeof name)) Exit(2);
 
     // INT 2Fh AX=1500h: BX drives, CX the first one's number (0 = A).
     uint16_t drives = 0, drive = 0;
     asm volatile("int $0x2F" : "+b"(drives), "+c"(drive) : "a"(uint16_t(0x1500)));
     if (!drives) Exit(1);
 
-    bool carry;
-    uint16_t handle = 0x3C00;
-    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(handle) : "c"(0), "d"(name) : "memory");
-    if (carry) Exit(2);
+    uint16_t handle;
+    if (!CreateFile(name, handle)) Exit(2);
 
     uint16_t segment;
     asm volatile("movw %%ds, %0" : "=r"(segment));
@@ -88,13 +61,8 @@ void RipLoop() {
         // INT 2Fh AX=1510h: the request at ES:BX (ES = DS here) for drive CX.
         asm volatile("int $0x2F" : : "a"(uint16_t(0x1510)), "b"(&Request), "c"(drive) : "memory");
         if (Request.status & 0x8000) failed = true;
-        uint16_t ax = 0x4000;
-        uint16_t bytes = uint16_t(count * RawSector);
-        asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax) : "b"(handle), "c"(bytes), "d"(Buffer) : "memory");
-        if (carry || ax != bytes) Exit(2);
+        if (!WriteFile(handle, Buffer, uint16_t(count * RawSector))) Exit(2);
     }
-    uint16_t ax = 0x3E00;
-    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax) : "b"(handle) : "memory");
-    if (carry) Exit(2);
+    if (!CloseFile(handle)) Exit(2);
     Exit(failed ? 3 : 0);
 }

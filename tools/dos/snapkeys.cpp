@@ -13,14 +13,11 @@
 //
 // Exit codes: 1 for more groups than pages or keys than room, 2 for a word
 // that is not hexadecimal; nothing stays resident then.
-#include <stdint.h>
+#include "dos_tool.h"
 
 extern "C" {
-extern const uint8_t CommandTail[];
-extern uint8_t __bss_end[];
-[[noreturn]] void InstallSnapKeys();
 void SnapHook();
-extern uint16_t OldKeyboard[2];
+extern FarPointer OldKeyboard;
 extern uint16_t Keys[];
 extern volatile uint16_t KeyIndex;
 extern volatile uint16_t NextPage;
@@ -31,20 +28,15 @@ constexpr uint16_t KeyCapacity = 48;
 constexpr uint16_t GroupEnd = 0xFFFF;   // no BIOS produces this key word
 constexpr uint8_t PageCapacity = 7;
 
-uint16_t OldKeyboard[2];
+FarPointer OldKeyboard;
 uint16_t Keys[KeyCapacity + PageCapacity];
 volatile uint16_t KeyIndex;
 volatile uint16_t NextPage;
 volatile uint8_t GroupsLeft;
 
-asm(R"(
-    .section .text.start,"ax",@progbits
-    .globl _start
-_start:
-    cld
-    movzwl  %sp, %esp
-    calll   InstallSnapKeys
+DOS_TOOL_START(InstallSnapKeys);
 
+asm(R"(
     # INT 16h: any DS; the caller's flags sit on the stack and come back with
     # the original handler's IRET, so nothing here needs to keep them.
     .section .text.SnapHook,"ax",@progbits
@@ -114,11 +106,6 @@ SnapHook:
     ljmpw   *%cs:OldKeyboard
 )");
 
-[[noreturn]] static void Exit(uint8_t code) {
-    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | code)));
-    __builtin_unreachable();
-}
-
 static void ClearMarks() {
     // A page left over from before must not pass for a photograph.
     for (uint16_t page = 1; page <= PageCapacity; ++page) {
@@ -148,8 +135,7 @@ void InstallSnapKeys() {
             uint16_t key = 0;
             uint8_t digits = 0;
             while (i < length && text[i] > ' ' && text[i] != ',') {
-                uint8_t c = text[i++] | 0x20;
-                uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 16;
+                uint8_t digit = HexDigit(text[i++]);
                 if (digit == 16 || ++digits > 4) Exit(2);
                 key = uint16_t(key << 4 | digit);
             }
@@ -166,18 +152,7 @@ void InstallSnapKeys() {
     NextPage = 1;
     GroupsLeft = groups;
     ClearMarks();
-    // INT 21h AH=35h: old vector in ES:BX; AH=25h: new one from DS:DX.
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%bx, OldKeyboard\n\t"
-                 "movw %%es, OldKeyboard+2\n\t"
-                 "popw %%es"
-                 :
-                 : "a"(uint16_t(0x3516))
-                 : "bx", "memory");
-    asm volatile("int $0x21" : : "a"(uint16_t(0x2516)), "d"(SnapHook));
-    // INT 21h AH=31h: stay resident with DX paragraphs from the PSP on.
-    uint16_t paragraphs = uint16_t((uintptr_t(__bss_end) + 15) >> 4);
-    asm volatile("int $0x21" : : "a"(uint16_t(0x3100)), "d"(paragraphs));
-    __builtin_unreachable();
+    OldKeyboard = GetVector(0x16);
+    SetVector(0x16, SnapHook);
+    StayResident();
 }

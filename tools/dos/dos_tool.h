@@ -1,0 +1,139 @@
+// What every DOS test tool shares: the way in, the ways out (exit, stay
+// resident), interrupt vectors, files and the command tail. Header only, so
+// each tool stays one source file and one .COM; the build compiles only the
+// .cpp files here and follows this header through its depfiles.
+#pragma once
+
+#include <stdint.h>
+
+extern "C" {
+extern const uint8_t CommandTail[];     // the PSP's length byte, then the text
+extern uint8_t __bss_end[];
+}
+
+// The entry point DOS jumps to at 100h: the string instructions count up,
+// and the 32-bit calls g++ -m16 makes need the high half of ESP clear.
+// `entry` never returns; it ends with Exit or StayResident.
+#define DOS_TOOL_START(entry)                                                   \
+    extern "C" [[noreturn]] void entry();                                       \
+    asm(".section .text.start,\"ax\",@progbits\n\t"                             \
+        ".globl _start\n"                                                       \
+        "_start:\n\t"                                                           \
+        "cld\n\t"                                                               \
+        "movzwl %sp, %esp\n\t"                                                  \
+        "calll " #entry "\n\t"                                                  \
+        ".previous")
+
+[[noreturn]] static inline void Exit(uint8_t code) {
+    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | code)));
+    __builtin_unreachable();
+}
+
+// INT 21h AH=31h: stay resident with DX paragraphs from the PSP on, which
+// covers the code and every variable a hook still needs.
+[[noreturn]] static inline void StayResident() {
+    uint16_t paragraphs = uint16_t((uintptr_t(__bss_end) + 15) >> 4);
+    asm volatile("int $0x21" : : "a"(uint16_t(0x3100)), "d"(paragraphs) : "memory");
+    __builtin_unreachable();
+}
+
+// Laid out as a far jump or call through memory wants it.
+struct FarPointer {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+// INT 21h AH=35h: the vector comes in ES:BX; ES must be ours again after.
+static inline FarPointer GetVector(uint8_t number) {
+    FarPointer vector;
+    asm volatile("pushw %%es\n\t"
+                 "int $0x21\n\t"
+                 "movw %%es, %%ax\n\t"
+                 "popw %%es"
+                 : "=a"(vector.segment), "=b"(vector.offset)
+                 : "a"(uint16_t(0x3500 | number)));
+    return vector;
+}
+
+// INT 21h AH=25h: the new vector from DS:DX, our own segment. The memory
+// clobber keeps the hook's variables written before it can run.
+static inline void SetVector(uint8_t number, void (*handler)()) {
+    asm volatile("int $0x21" : : "a"(uint16_t(0x2500 | number)), "d"(handler) : "memory");
+}
+
+// INT 21h file calls. Each returns false on failure (carry set), a write
+// also when fewer bytes went out than asked.
+static inline bool CreateFile(const char* name, uint16_t& handle) {
+    bool carry;
+    uint16_t ax = 0x3C00;
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax) : "c"(0), "d"(name) : "memory");
+    handle = ax;
+    return !carry;
+}
+
+static inline bool WriteFile(uint16_t handle, const void* data, uint16_t size) {
+    bool carry;
+    uint16_t ax = 0x4000;
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax) : "b"(handle), "c"(size), "d"(data) : "memory");
+    return !carry && ax == size;
+}
+
+// For memory outside our segment, such as the screen: DS is the data's
+// segment during the call.
+static inline bool WriteFarFile(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t size) {
+    bool carry;
+    uint16_t ax = 0x4000;
+    asm volatile("pushw %%ds\n\t"
+                 "movw %w4, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 : "=@ccc"(carry), "+a"(ax)
+                 : "b"(handle), "c"(size), "r"(segment), "d"(offset)
+                 : "memory");
+    return !carry && ax == size;
+}
+
+static inline bool CloseFile(uint16_t handle) {
+    bool carry;
+    uint16_t ax = 0x3E00;
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax) : "b"(handle) : "memory");
+    return !carry;
+}
+
+// The command tail a word at a time. Anything up to the space parts words;
+// the CR DOS puts after the text lies beyond the length.
+class TailReader {
+  public:
+    // Copies the next word to `word`, at most size - 1 characters, and a NUL
+    // after it. Returns its length: 0 when no word is left.
+    uint8_t Word(char* word, uint8_t size) {
+        SkipBlanks();
+        uint8_t n = 0;
+        while (at_ < end_ && *at_ > ' ' && n < size - 1) word[n++] = char(*at_++);
+        word[n] = 0;
+        return n;
+    }
+
+    // The decimal digits the next word starts with; 0 without any. Reading
+    // goes on right after the last digit.
+    uint32_t Number() {
+        SkipBlanks();
+        uint32_t value = 0;
+        while (at_ < end_ && *at_ >= '0' && *at_ <= '9') value = value * 10 + (*at_++ - '0');
+        return value;
+    }
+
+  private:
+    void SkipBlanks() {
+        while (at_ < end_ && *at_ <= ' ') ++at_;
+    }
+
+    const uint8_t* at_ = CommandTail + 1;
+    const uint8_t* end_ = CommandTail + 1 + CommandTail[0];
+};
+
+// The value of a hexadecimal digit in either case; 16 for anything else.
+static inline uint8_t HexDigit(uint8_t c) {
+    c |= 0x20;
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 16;
+}
