@@ -17,6 +17,10 @@ Reusable by every end-to-end test:
     result = run_dos([], prompts=[[key("a"), BACKSPACE], [ENTER], [ENTER]])
     result.snapshots[0].row_text(1), result.snapshots[0].cursor
 
+    # Batch lines of one's own, SCHAUFEL.COM and every tool on E:
+    run = run_batch(["E:\\SCHAUFEL.COM 0", "E:\\SCRDUMP.COM C:\\SCREEN.BIN"], cue=disc.cue)
+    read_screen(os.path.join(run.folder, "SCREEN.BIN")).row_text(3)
+
 Paths come from the environment (CTest sets them): SCHAUFEL_COM is the
 program, SCHAUFEL_DOS_TOOLS the folder with SCRDUMP.COM, KEYS.COM,
 CTRLBRK.COM and VECTORS.COM (SNAPKEYS.COM and SNAPDUMP.COM too for
@@ -292,6 +296,17 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
                       vectors[0], vectors[1], log, snapshots)
     finally:
         shutil.rmtree(private, ignore_errors=True)
+
+
+def read_screen(path: str) -> Snapshot:
+    """The screen as SCRDUMP.COM wrote it to `path`: for batch files run with
+    run_batch, e.g. a last line E:\\SCRDUMP.COM C:\\SCREEN.BIN."""
+    with open(path, "rb") as f:
+        dump = f.read()
+    if len(dump) != ROWS * COLUMNS * 2 + 4:
+        raise DosboxError(f"screen dump of {len(dump)} bytes")
+    tail = dump[ROWS * COLUMNS * 2:]
+    return Snapshot(_cells(dump), (tail[0], tail[1]))
 
 
 @dataclasses.dataclass
