@@ -185,6 +185,56 @@ def _config(work: str, bin_folder: str, cue: str | None, cycles: int) -> tuple[l
     return base, run
 
 
+def _work_folder(folder: str | None) -> str:
+    """The folder mounted as C:; by default a fresh temporary one, removed when
+    Python exits unless SCHAUFEL_KEEP_FOLDERS is set."""
+    if folder is None:
+        folder = tempfile.mkdtemp(prefix="schaufel-c-")
+        if not os.environ.get("SCHAUFEL_KEEP_FOLDERS"):
+            atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+def _stage(private: str, tool_names: list[str] | None, batch: list[str], folder: str,
+           cue: str | None, cycles: int) -> tuple[str, list[str], dict[str, str]]:
+    """Lays out one DOSBox run in `private`: SCHAUFEL.COM and the tools (all
+    of them for None) on E:, the batch file, both configuration files and a
+    HOME of its own. Returns E:'s folder, the command and its environment."""
+    com, tools = _paths()
+    bin_folder = os.path.join(private, "bin")
+    os.makedirs(bin_folder)
+    shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
+    if tool_names is None:
+        tool_names = [t for t in os.listdir(tools) if t.upper().endswith(".COM")]
+    for tool in tool_names:
+        shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool.upper()))
+    _write_dos_text(os.path.join(bin_folder, "RUN.BAT"), batch)
+    base, run = _config(os.path.abspath(folder), bin_folder,
+                        os.path.abspath(cue) if cue else None, cycles)
+    _write_dos_text(os.path.join(private, "base.conf"), base)
+    _write_dos_text(os.path.join(private, "run.conf"), run)
+    home = os.path.join(private, "home")
+    os.makedirs(home)
+    env = {**os.environ, "HOME": home, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
+    env.pop("DISPLAY", None)
+    command = ["dosbox", "-noconsole", "-conf", os.path.join(private, "base.conf"),
+               "-conf", os.path.join(private, "run.conf")]
+    return bin_folder, command, env
+
+
+def _dosbox(command: list[str], private: str, env: dict[str, str], timeout: float, what: str) -> str:
+    """Runs DOSBox to its end and returns what it printed."""
+    try:
+        done = subprocess.run(command, cwd=private, env=env, timeout=timeout,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired as expired:
+        log = (expired.stdout or b"").decode("latin-1")
+        raise DosboxError(f"DOSBox did not finish within {timeout} s ({what}):\n{log}") from None
+    return done.stdout.decode("latin-1")
+
+
 def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
             keys: list[int] = (), break_after: int | None = None,
             before: list[str] = (), folder: str | None = None, timeout: float = 60,
@@ -211,34 +261,15 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
     prompts = [list(group) for group in prompts]
     if len(prompts) > 7 or any(not 1 <= len(g) <= 15 for g in prompts):
         raise ValueError("at most 7 prompts, each answered with 1 to 15 keys")
-    com, tools = _paths()
-    if folder is None:
-        folder = tempfile.mkdtemp(prefix="schaufel-c-")
-        if not os.environ.get("SCHAUFEL_KEEP_FOLDERS"):
-            atexit.register(shutil.rmtree, folder, ignore_errors=True)
-    os.makedirs(folder, exist_ok=True)
+    folder = _work_folder(folder)
     private = tempfile.mkdtemp(prefix="schaufel-dosbox-")
     try:
-        bin_folder = os.path.join(private, "bin")
-        os.makedirs(bin_folder)
-        shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
         needed = ["SCRDUMP.COM", "KEYS.COM", "CTRLBRK.COM", "VECTORS.COM"]
         if prompts:
             needed += ["SNAPKEYS.COM", "SNAPDUMP.COM"]
-        for tool in needed:
-            shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool))
-        _write_dos_text(os.path.join(bin_folder, "RUN.BAT"),
-                        _batch(arguments, list(keys), break_after, list(before), prompts))
-        base, run = _config(os.path.abspath(folder), bin_folder,
-                            os.path.abspath(cue) if cue else None, cycles)
-        _write_dos_text(os.path.join(private, "base.conf"), base)
-        _write_dos_text(os.path.join(private, "run.conf"), run)
-        home = os.path.join(private, "home")
-        os.makedirs(home)
-        env = {**os.environ, "HOME": home, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
-        env.pop("DISPLAY", None)
-        command = ["dosbox", "-noconsole", "-conf", os.path.join(private, "base.conf"),
-                   "-conf", os.path.join(private, "run.conf")]
+        bin_folder, command, env = _stage(
+            private, needed, _batch(arguments, list(keys), break_after, list(before), prompts),
+            folder, cue, cycles)
 
         log = ""
         for attempt in range(2):
@@ -246,15 +277,7 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
                 if os.path.exists(os.path.join(bin_folder, stale)):
                     os.remove(os.path.join(bin_folder, stale))
             started = time.monotonic()
-            try:
-                done = subprocess.run(command, cwd=private, env=env, timeout=timeout,
-                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                      stdin=subprocess.DEVNULL)
-                log = done.stdout.decode("latin-1")
-            except subprocess.TimeoutExpired as expired:
-                log = (expired.stdout or b"").decode("latin-1")
-                raise DosboxError(f"DOSBox did not finish within {timeout} s "
-                                  f"(arguments {arguments!r}):\n{log}") from None
+            log = _dosbox(command, private, env, timeout, f"arguments {arguments!r}")
             if os.path.exists(os.path.join(bin_folder, "SCREEN.BIN")):
                 break
             # A start that fails outright (no display, no audio device) ends
@@ -322,41 +345,14 @@ def run_batch(lines: list[str], *, cue: str | None = None, folder: str | None = 
     folder as C: (current drive), SCHAUFEL.COM and every tool on E: and the
     CUE sheet, if any, as D:. For what run_dos does not cover, such as
     timing other programs next to SCHAUFEL.COM."""
-    com, tools = _paths()
-    if folder is None:
-        folder = tempfile.mkdtemp(prefix="schaufel-c-")
-        if not os.environ.get("SCHAUFEL_KEEP_FOLDERS"):
-            atexit.register(shutil.rmtree, folder, ignore_errors=True)
-    os.makedirs(folder, exist_ok=True)
+    folder = _work_folder(folder)
     private = tempfile.mkdtemp(prefix="schaufel-dosbox-")
     try:
-        bin_folder = os.path.join(private, "bin")
-        os.makedirs(bin_folder)
-        shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
-        for tool in os.listdir(tools):
-            if tool.upper().endswith(".COM"):
-                shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool.upper()))
-        _write_dos_text(os.path.join(bin_folder, "RUN.BAT"),
-                        ["@ECHO OFF"] + list(lines) + ["ECHO done>E:\\DONE.TXT"])
-        base, run = _config(os.path.abspath(folder), bin_folder,
-                            os.path.abspath(cue) if cue else None, cycles)
-        _write_dos_text(os.path.join(private, "base.conf"), base)
-        _write_dos_text(os.path.join(private, "run.conf"), run)
-        home = os.path.join(private, "home")
-        os.makedirs(home)
-        env = {**os.environ, "HOME": home, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
-        env.pop("DISPLAY", None)
-        command = ["dosbox", "-noconsole", "-conf", os.path.join(private, "base.conf"),
-                   "-conf", os.path.join(private, "run.conf")]
+        bin_folder, command, env = _stage(
+            private, None, ["@ECHO OFF"] + list(lines) + ["ECHO done>E:\\DONE.TXT"], folder, cue, cycles)
         started = time.monotonic()
-        try:
-            done = subprocess.run(command, cwd=private, env=env, timeout=timeout,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  stdin=subprocess.DEVNULL)
-        except subprocess.TimeoutExpired:
-            raise DosboxError(f"DOSBox did not finish within {timeout} s") from None
+        log = _dosbox(command, private, env, timeout, "batch")
         seconds = time.monotonic() - started
-        log = done.stdout.decode("latin-1")
         if not os.path.exists(os.path.join(bin_folder, "DONE.TXT")):
             raise DosboxError(f"the batch file did not reach its end:\n{log}")
         return BatchRun(seconds, folder, log)
