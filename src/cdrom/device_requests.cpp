@@ -14,6 +14,15 @@ uint8_t TrackControl;
 
 namespace {
 
+// Places in the request header, as a DOS device driver reads them.
+const uint8_t HeaderLengthField = 0;
+const uint8_t CommandField = 2;
+const uint8_t StatusField = 3;
+const uint8_t TransferAddressField = 14;
+const uint8_t TransferCountField = 18;  // IOCTL: bytes; READ LONG: sectors
+const uint8_t StartSectorField = 20;    // READ LONG
+const uint8_t ReadModeField = 24;       // READ LONG
+
 const uint8_t IoctlInputCommand = 3;
 const uint8_t ReadLongCommand = 128;
 const uint8_t IoctlHeaderLength = 26;
@@ -25,6 +34,12 @@ const uint16_t StatusDone = 0x0100;
 const uint16_t CarryFlag = 0x0001;
 
 uint8_t* const ControlBlock = RequestBlock + ControlBlockOffset;
+
+void ClearRequest() {
+    for (uint8_t i = 0; i < RequestBlockSize; ++i) {
+        RequestBlock[i] = 0;
+    }
+}
 
 void PutWord(uint8_t offset, uint16_t value) {
     RequestBlock[offset] = static_cast<uint8_t>(value & 0xFF);
@@ -39,22 +54,16 @@ void PutFarAddress(uint8_t offset, const void* memory) {
 
 void SendIoctlInput(uint8_t controlCode, uint8_t transferCount, uint8_t argument) {
     ClearRequest();
-    RequestBlock[0] = IoctlHeaderLength;
-    RequestBlock[2] = IoctlInputCommand;
-    PutFarAddress(14, ControlBlock);
-    PutWord(18, transferCount);
+    RequestBlock[HeaderLengthField] = IoctlHeaderLength;
+    RequestBlock[CommandField] = IoctlInputCommand;
+    PutFarAddress(TransferAddressField, ControlBlock);
+    PutWord(TransferCountField, transferCount);
     ControlBlock[0] = controlCode;
     ControlBlock[1] = argument;
     SendDeviceRequest();
 }
 
 }  // namespace
-
-void ClearRequest() {
-    for (uint8_t i = 0; i < RequestBlockSize; ++i) {
-        RequestBlock[i] = 0;
-    }
-}
 
 void QueryMediaChanged() {
     SendIoctlInput(9, 2, 0);
@@ -80,18 +89,19 @@ bool ReadLongRaw(SectorNumber start, uint8_t count) {
         return false;
     }
     ClearRequest();
-    RequestBlock[0] = ReadLongHeaderLength;
-    RequestBlock[2] = ReadLongCommand;
-    PutFarAddress(14, SectorBuffer);
-    RequestBlock[18] = count;
+    RequestBlock[HeaderLengthField] = ReadLongHeaderLength;
+    RequestBlock[CommandField] = ReadLongCommand;
+    PutFarAddress(TransferAddressField, SectorBuffer);
+    RequestBlock[TransferCountField] = count;
     uint32_t sector = static_cast<uint32_t>(start);
     for (uint8_t i = 0; i < 4; ++i) {
-        RequestBlock[20 + i] = static_cast<uint8_t>(sector >> (8 * i));
+        RequestBlock[StartSectorField + i] = static_cast<uint8_t>(sector >> (8 * i));
     }
-    RequestBlock[24] = RawReadMode;
+    RequestBlock[ReadModeField] = RawReadMode;
     SendDeviceRequest();
 
-    uint16_t status = static_cast<uint16_t>(RequestBlock[3] | (RequestBlock[4] << 8));
+    uint16_t status =
+        static_cast<uint16_t>(RequestBlock[StatusField] | (RequestBlock[StatusField + 1] << 8));
     return (MultiplexRegs.Flags & CarryFlag) == 0 && (status & StatusError) == 0 &&
            (status & StatusDone) != 0;
 }

@@ -25,7 +25,6 @@ extern SectorNumber TrackInfoStart;
 // track's control field.
 extern uint8_t TrackControl;
 
-void ClearRequest();
 void QueryMediaChanged();
 void QueryDiscInfo();
 void QueryTrackInfo(uint8_t track);

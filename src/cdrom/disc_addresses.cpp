@@ -9,7 +9,6 @@ uint8_t MsfFrame;
 namespace {
 const int32_t FramesPerSecond = 75;
 const int32_t FramesPerMinute = 60 * FramesPerSecond;
-const int32_t LeadInFrames = 150;
 }  // namespace
 
 SectorNumber MsfToSector(uint8_t minute, uint8_t second, uint8_t frame) {
@@ -17,7 +16,7 @@ SectorNumber MsfToSector(uint8_t minute, uint8_t second, uint8_t frame) {
            LeadInFrames;
 }
 
-void SectorToMsf(int32_t frames) {
+void FramesToMsf(int32_t frames) {
     int32_t minute = frames / FramesPerMinute;
     int32_t second = (frames - minute * FramesPerMinute) / FramesPerSecond;
     int32_t frame = frames - minute * FramesPerMinute - second * FramesPerSecond;
@@ -40,7 +39,7 @@ void TimeText(SectorNumber n, char* text) {
     // Minutes above 255 would wrap in a byte and show a wrong small number.
     int32_t capped = frames > 100u * FramesPerMinute ? 100 * FramesPerMinute + static_cast<int32_t>(frames % FramesPerMinute)
                                                      : static_cast<int32_t>(frames);
-    SectorToMsf(capped);
+    FramesToMsf(capped);
     TwoDigitText(MsfMinute, text);
     if (text[0] == '0') {
         text[0] = ' ';

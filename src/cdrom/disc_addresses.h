@@ -15,7 +15,7 @@ extern uint8_t MsfFrame;
 // minute × 4500 + second × 75 + frame − 150; no range test.
 SectorNumber MsfToSector(uint8_t minute, uint8_t second, uint8_t frame);
 // Splits a count of frames (0 or more) into MsfMinute, MsfSecond, MsfFrame.
-void SectorToMsf(int32_t frames);
+void FramesToMsf(int32_t frames);
 // The Red Book address of sector n as " m:ss:ff" or "mm:ss:ff". Outside
 // 0:00:00 to 99:59:74 there is no such address; n + 150 below 0 gives
 // "--:--:--", 100 minutes and more "**:ss:ff". `text` takes nine bytes: the

@@ -1,6 +1,10 @@
 #include "common/digits.h"
 
+namespace {
+
 const char Digits[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+
+}  // namespace
 
 void TwoDigitText(uint8_t value, char* text) {
     if (value > 99) {

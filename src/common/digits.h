@@ -4,11 +4,9 @@
 
 #include <stdint.h>
 
-extern const char Digits[10];
-
 // Puts the two decimal digits of `value` into text[0] and text[1], the
 // leading zero kept (7 gives "07"). A value above 99 has no two-digit form;
-// it gives "**" rather than a character from outside Digits.
+// it gives "**" rather than a character that is no digit.
 void TwoDigitText(uint8_t value, char* text);
 
 #endif

@@ -4,6 +4,10 @@
 
 #include <stdint.h>
 
+// Frames before sector 0: the lead-in's two seconds that every Red Book
+// address counts and no sector number does.
+const int32_t LeadInFrames = 150;
+
 // An HSG sector number: one sector is one frame, 1/75 s of audio. Sector 0 is
 // the Red Book address 0:02:00. Signed, because a drive can answer addresses
 // before 0:02:00 and the arithmetic must not wrap on them.
@@ -15,5 +19,15 @@ const int32_t RawSectorSize = 2352;
 const uint8_t BlockSectors = 16;
 // The one buffer every READ LONG fills.
 const uint16_t SectorBufferSize = BlockSectors * RawSectorSize;
+
+// The RIFF/WAVE header in front of every copied track.
+const uint16_t WaveHeaderSize = 44;
+
+// A size as the screens show it: bytes div 1,024, cut toward zero. The bytes
+// come from 32-bit arithmetic as DOS does it, so a nonsensical length wraps
+// rather than being undefined, and the division is the signed one.
+inline int32_t KByte(uint32_t bytes) {
+    return static_cast<int32_t>(bytes) / 1024;
+}
 
 #endif

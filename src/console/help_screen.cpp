@@ -6,6 +6,9 @@
 // swallows every hex digit after it, so the string is split behind one where
 // a letter a-f follows.
 
+namespace {
+
+// Colour of the heading labels: light green, blinking light red on page 2.
 uint8_t HeadingColor = LightGreen;
 
 void SetColor(uint8_t color) {
@@ -34,9 +37,8 @@ void WriteHeading(const char* label, const char* text) {
     EndLine();
 }
 
-namespace {
-
 void ShowPageOne() {
+    HeadingColor = LightGreen;
     SetColor(LightRed);
     SetBackground(Blue);
     ClearScreen();

@@ -4,13 +4,6 @@
 
 #include <stdint.h>
 
-// Colour of the heading labels: light green, blinking light red on page 2.
-extern uint8_t HeadingColor;
-
 void ShowHelp();
-
-void SetColor(uint8_t color);
-void WriteIndented(const char* text);
-void WriteHeading(const char* label, const char* text);
 
 #endif

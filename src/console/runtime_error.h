@@ -4,9 +4,6 @@
 
 #include <stdint.h>
 
-// DOS's error numbers as the platform reports them, plus ours.
-const uint16_t DiskFullError = 101;
-
 // Follows every file operation: 0 passes; any other error number writes
 // "Runtime error NNN at SSSS:OOOO." and ends the program with that number as
 // exit code. The place is the caller's: its code segment and return offset.

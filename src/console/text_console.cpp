@@ -27,7 +27,7 @@ void StopOnBreak() {
     }
     PlatformFlushKeys();
     PlatformConsoleWrite("^C\r\n", 4, CurrentAttribute);
-    PlatformExit(255);
+    PlatformExit(BreakExitCode);
 }
 
 void Emit(const char* text, uint16_t length) {

@@ -2,7 +2,7 @@
 
 #include "cdrom/device_requests.h"
 #include "common/digits.h"
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "console/runtime_error.h"
 #include "console/text_console.h"
 #include "copy/wave_header.h"
@@ -27,7 +27,7 @@ void WriteBytes(FileHandle file, const void* data, uint16_t count) {
     uint16_t written = 0;
     IoCheck(PlatformWriteFile(file, data, count, &written));
     if (written != count) {
-        IoCheck(DiskFullError);
+        IoCheck(DosDiskFull);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-const uint16_t WaveHeaderSize = 44;
+#include "common/disc_units.h"
 
 // The header as it goes to disk, field by field, little-endian.
 struct WaveHeader {

@@ -26,6 +26,10 @@ uint16_t PlatformParameterCount();
 // terminating 0) and returns its length.
 uint16_t PlatformParameter(uint16_t index, char* text, uint16_t capacity);
 
+// The exit code of a program that Ctrl-Break ended, as DOS's own break
+// handling gives it.
+const uint8_t BreakExitCode = 255;
+
 // Ends the program with `code` as its exit code. Hooked interrupt vectors
 // (DOS) or terminal modes (Linux) are restored first; colours are not.
 [[noreturn]] void PlatformExit(uint8_t code);
@@ -63,11 +67,22 @@ bool PlatformBreakRequested();
 // ---- 3. files ----------------------------------------------------------------
 //
 // Every call returns 0 on success or the DOS error number of the failure:
-// 3 path not found, 4 too many open files, 5 access denied, and 150 plus the
-// critical-error code when the failure was a critical error (150 write-
-// protected, 152 not ready, 162 general failure).
+// 3 path not found, 4 too many open files, 5 access denied, 6 invalid handle,
+// and 150 plus the critical-error code when the failure was a critical error
+// (150 write-protected, 152 not ready, 162 general failure). A write may also
+// fail with 101, disk full: DOS itself reports a full disk only as a short
+// count in `written`, which the program turns into 101 too.
+//
+// On Linux writes are gathered, so a write's failure (a full disk, a bad
+// handle, an I/O error) may surface only at a later write, at the seek, or
+// at the close; whichever call sees it returns the error.
 
 typedef uint16_t FileHandle;
+
+const uint16_t DosInvalidHandle = 6;
+const uint16_t DosDiskFull = 101;
+// Critical errors: 150 plus the code DOS hands the critical-error handler.
+const uint16_t DosCriticalErrorBase = 150;
 
 // Creates `name` (0-terminated) or cuts an existing file to length 0.
 uint16_t PlatformCreateFile(const char* name, FileHandle* handle);

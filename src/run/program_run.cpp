@@ -2,12 +2,12 @@
 
 #include "cdrom/device_requests.h"
 #include "cdrom/extension_services.h"
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "console/text_console.h"
 #include "copy/track_copier.h"
 #include "platform/platform.h"
 #include "run/track_selection.h"
-#include "run/track_table.h"
+#include "run/track_listing.h"
 
 namespace {
 
@@ -64,8 +64,9 @@ void WriteProgressLine(uint8_t track) {
     WriteText("   L\x84nge ");
     WriteNumber(TrackLength[track], 6);
     WriteText("   WAV-File");
+    // The header is not counted here; the track table counts it.
     uint32_t sampleBytes = static_cast<uint32_t>(TrackLength[track]) * RawSectorSize;
-    WriteNumber(static_cast<int32_t>(sampleBytes) / 1024, 7);
+    WriteNumber(KByte(sampleBytes), 7);
     WriteText(" KByte\r\n");
 }
 

@@ -1,6 +1,6 @@
 #include "run/track_selection.h"
 
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "console/help_screen.h"
 #include "platform/platform.h"
 
@@ -70,10 +70,8 @@ void ParseTrackSelection() {
         uint16_t errorPosition;
         TrackList[i] = static_cast<uint8_t>(ConvertParameter(text, &errorPosition));
     }
+    // Which numbers "all" stands for is settled once the disc is known.
     if (TrackList[1] == 0) {
-        for (uint8_t i = 1; i <= MaxTrackNumber; ++i) {
-            TrackList[i] = i;
-        }
         RequestCount = AllTracks;
     }
 }

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cdrom/device_request.h"
-#include "cdrom/extension.h"
+#include "platform/host/cdrom/request_decoder.h"
+#include "platform/host/cdrom/extension.h"
 #include "image_fixture.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "far_address.h"
+#include "platform/host/far_address.h"
 
 namespace {
 

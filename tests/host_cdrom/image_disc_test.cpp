@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cdrom/image_disc.h"
+#include "platform/host/cdrom/image_disc.h"
 #include "image_fixture.h"
 
 using cdrom::DiscError;

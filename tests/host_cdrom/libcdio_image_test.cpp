@@ -2,7 +2,7 @@
 // same answers must come out of the same interface.
 #include <gtest/gtest.h>
 
-#include "cdrom/drive_disc.h"
+#include "platform/host/cdrom/libcdio_disc.h"
 #include "image_fixture.h"
 
 using cdrom::DiscError;

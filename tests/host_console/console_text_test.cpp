@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "console/attribute_sgr.h"
-#include "console/console_render.h"
+#include "platform/host/console/attribute_sgr.h"
+#include "platform/host/console/console_render.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_calls.h"
+#include "platform/host/files/file_calls.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/key_decoder.h"
+#include "platform/host/console/key_decoder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "process/parameters.h"
+#include "platform/host/process/parameters.h"
 
 namespace {
 

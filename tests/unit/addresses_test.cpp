@@ -25,7 +25,7 @@ TEST(DiscAddresses, RedBookToSector) {
 TEST(DiscAddresses, SectorToRedBook) {
     struct Case { int32_t n; uint8_t m, s, f; };
     for (Case c : {Case{150, 0, 2, 0}, Case{4499, 0, 59, 74}, Case{4500, 1, 0, 0}, Case{449999, 99, 59, 74}}) {
-        SectorToMsf(c.n);
+        FramesToMsf(c.n);
         EXPECT_EQ(MsfMinute, c.m) << c.n;
         EXPECT_EQ(MsfSecond, c.s) << c.n;
         EXPECT_EQ(MsfFrame, c.f) << c.n;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cdrom/extension_services.h"
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "console/text_console.h"
 #include "copy/track_copier.h"
 #include "copy/wave_header.h"

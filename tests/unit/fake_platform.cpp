@@ -6,11 +6,11 @@
 #include "cdrom/device_requests.h"
 #include "cdrom/disc_addresses.h"
 #include "cdrom/extension_services.h"
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "console/help_screen.h"
 #include "console/text_console.h"
 #include "copy/track_copier.h"
-#include "run/track_table.h"
+#include "run/track_listing.h"
 
 namespace fake {
 
@@ -150,9 +150,6 @@ void Reset() {
     TrackControl = 0;
     MsfMinute = MsfSecond = MsfFrame = 0;
     CurrentAttribute = 0;
-    HeadingColor = LightGreen;
-    CopyPermitted = DataTrack = false;
-    CurrentStart = CurrentLength = 0;
     TrackCutShort = false;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "fake_platform.h"
 #include "run/program_run.h"
 

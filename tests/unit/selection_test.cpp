@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "fake_platform.h"
 #include "run/track_selection.h"
 
@@ -29,19 +29,17 @@ TEST(ConvertParameter, Table) {
 struct Selection {
     std::vector<std::string> parameters;
     uint8_t count;
-    std::vector<uint8_t> slots;  // the first slots of TrackList
+    std::vector<uint8_t> slots;  // the first slots of TrackList; "all" fills them once the disc is known
 };
 
 TEST(ParseTrackSelection, Table) {
-    std::vector<uint8_t> all;
-    for (int i = 1; i <= 99; ++i) all.push_back(uint8_t(i));
     for (const Selection& c : std::vector<Selection>{
              {{"1", "3", "7", "8", "9", "12", "15"}, 7, {1, 3, 7, 8, 9, 12, 15}},
-             {{"0"}, 255, all},
-             {{"0", "5"}, 255, all},
-             {{"Track"}, 255, all},
-             {{"256"}, 255, all},
-             {{"-0"}, 255, all},
+             {{"0"}, 255, {}},
+             {{"0", "5"}, 255, {}},
+             {{"Track"}, 255, {}},
+             {{"256"}, 255, {}},
+             {{"-0"}, 255, {}},
              {{"3", "0", "5"}, 3, {3, 0, 5}},
              {{"3", "x", "5"}, 3, {3, 0, 5}},
              {{"300", "-1", "+7", "$0C"}, 4, {44, 255, 7, 12}},

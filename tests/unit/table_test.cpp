@@ -4,10 +4,10 @@
 
 #include "cdrom/device_requests.h"
 #include "cdrom/extension_services.h"
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "console/text_console.h"
 #include "fake_platform.h"
-#include "run/track_table.h"
+#include "run/track_listing.h"
 
 namespace {
 

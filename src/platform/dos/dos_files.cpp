@@ -32,7 +32,7 @@ void ArmCriticalErrors() {
 // code when DOS raised one during the call.
 static uint16_t Outcome(bool carry, uint16_t ax) {
     if (!carry) return 0;
-    if (DosCriticalPending) return uint16_t(150 + (DosCriticalCode & 0xFF));
+    if (DosCriticalPending) return uint16_t(DosCriticalErrorBase + (DosCriticalCode & 0xFF));
     return ax;
 }
 

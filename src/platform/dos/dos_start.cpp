@@ -76,7 +76,8 @@ _start:
     .ascii  "Klangschaufel: zu wenig Speicher.\r\n$"
 
     # Interrupt 23h: DOS reports a break it noticed itself. DOS calls this on
-    # our own stack, but DS and ES may be anything; end silently with 255.
+    # our own stack, but DS and ES may be anything; end silently with
+    # BreakExitCode (an immediate here, checked below).
     .section .text.DosBreakExit,"ax",@progbits
     .globl DosBreakExit
 DosBreakExit:
@@ -89,6 +90,8 @@ DosBreakExit:
     pushl   $255
     calll   ExitProgram
 )");
+
+static_assert(BreakExitCode == 255, "DosBreakExit pushes the break's exit code as 255");
 
 void StartProgram() {
     for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor)

@@ -1,4 +1,4 @@
-#include "far_address.h"
+#include "platform/host/far_address.h"
 
 #include <vector>
 

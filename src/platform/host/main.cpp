@@ -1,5 +1,5 @@
 // Start-up of the Linux build: keep the parameters, run the program.
-#include "process/parameters.h"
+#include "platform/host/process/parameters.h"
 #include "run/program_run.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "cdio_handle.h"
+#include "platform/host/cdrom/cdio_handle.h"
 
 #include <cdio/logging.h>
 

@@ -1,8 +1,8 @@
-#include "cue_sheet.h"
+#include "platform/host/cdrom/cue_sheet.h"
 
 #include <ctype.h>
 
-#include "disc_source.h"
+#include "platform/host/cdrom/disc_source.h"
 
 namespace cdrom {
 

@@ -1,4 +1,4 @@
-#include "extension.h"
+#include "platform/host/cdrom/extension.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "device_request.h"
-#include "far_address.h"
-#include "open_disc.h"
+#include "platform/host/cdrom/request_decoder.h"
+#include "platform/host/far_address.h"
+#include "platform/host/cdrom/open_disc.h"
 
 namespace cdrom {
 

@@ -1,4 +1,4 @@
-#include "image_disc.h"
+#include "platform/host/cdrom/image_disc.h"
 
 #include <errno.h>
 #include <string.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "image_file.h"
+#include "platform/host/cdrom/image_file.h"
 
 namespace cdrom {
 

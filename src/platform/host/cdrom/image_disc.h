@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "cue_sheet.h"
-#include "disc_source.h"
+#include "platform/host/cdrom/cue_sheet.h"
+#include "platform/host/cdrom/disc_source.h"
 
 namespace cdrom {
 

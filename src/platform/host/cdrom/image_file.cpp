@@ -1,4 +1,4 @@
-#include "image_file.h"
+#include "platform/host/cdrom/image_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "open_disc.h"
+#include "platform/host/cdrom/open_disc.h"
 
 #include <string.h>
 #include <strings.h>
 
-#include "drive_disc.h"
-#include "image_disc.h"
+#include "platform/host/cdrom/libcdio_disc.h"
+#include "platform/host/cdrom/image_disc.h"
 
 namespace cdrom {
 

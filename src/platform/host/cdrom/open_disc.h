@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "disc_source.h"
+#include "platform/host/cdrom/disc_source.h"
 
 namespace cdrom {
 

@@ -1,4 +1,4 @@
-#include "console/attribute_sgr.h"
+#include "platform/host/console/attribute_sgr.h"
 
 namespace {
 

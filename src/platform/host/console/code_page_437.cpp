@@ -1,4 +1,4 @@
-#include "console/code_page_437.h"
+#include "platform/host/console/code_page_437.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "console/console_render.h"
+#include "platform/host/console/console_render.h"
 
-#include "console/attribute_sgr.h"
-#include "console/code_page_437.h"
+#include "platform/host/console/attribute_sgr.h"
+#include "platform/host/console/code_page_437.h"
 
 namespace {
 

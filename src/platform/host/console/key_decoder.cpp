@@ -1,6 +1,6 @@
-#include "console/key_decoder.h"
+#include "platform/host/console/key_decoder.h"
 
-#include "console/code_page_437.h"
+#include "platform/host/console/code_page_437.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console_render.h"
-#include "console/host_console.h"
-#include "console/key_decoder.h"
+#include "platform/host/console/console_render.h"
+#include "platform/host/console/host_console.h"
+#include "platform/host/console/key_decoder.h"
 #include "platform/platform.h"
 
 namespace {
@@ -306,6 +306,8 @@ void PlatformConsoleClear(uint8_t attribute) {
     WriteOut(Output);
 }
 
+namespace {
+
 // Waits out what is left of the Escape timeout for bytes already taken in.
 void SettlePending() {
     while (TerminalFd >= 0 && !TerminalGone && Keys.empty() && !Pending.empty()) {
@@ -313,6 +315,8 @@ void SettlePending() {
         TakeInput(left > 0 ? static_cast<int>(left) : 0);
     }
 }
+
+}  // namespace
 
 bool PlatformKeyWaiting() {
     Pump();

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "files/file_calls.h"
+#include "platform/host/files/file_calls.h"
 #include "platform/platform.h"
 
 namespace {

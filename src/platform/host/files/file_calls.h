@@ -24,10 +24,6 @@ extern FileCalls HostFileCalls;  // starts as SystemFileCalls
 // 37,632 bytes at a time, which costs the kernel dearly in small writes.
 const size_t GatherSize = 1 << 20;
 
-// DOS error numbers besides those the services name.
-const uint16_t DosInvalidHandle = 6;
-const uint16_t DosDiskFull = 101;
-
 // The DOS error number for a failed system call's errno.
 uint16_t DosErrorFromErrno(int error);
 

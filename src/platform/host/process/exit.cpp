@@ -1,7 +1,7 @@
 #include <stdlib.h>
 
-#include "console/host_console.h"
-#include "files/file_calls.h"
+#include "platform/host/console/host_console.h"
+#include "platform/host/files/file_calls.h"
 #include "platform/platform.h"
 
 void PlatformExit(uint8_t code) {

@@ -1,4 +1,4 @@
-#include "process/parameters.h"
+#include "platform/host/process/parameters.h"
 
 #include "platform/platform.h"
 

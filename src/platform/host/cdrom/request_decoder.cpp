@@ -1,8 +1,8 @@
-#include "device_request.h"
+#include "platform/host/cdrom/request_decoder.h"
 
 #include <algorithm>
 
-#include "far_address.h"
+#include "platform/host/far_address.h"
 
 namespace cdrom {
 

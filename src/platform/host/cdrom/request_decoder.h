@@ -2,12 +2,12 @@
 // DOS CD-ROM driver reads it and answers from a disc. Deliberately written
 // from the request layouts alone, apart from the program's request building,
 // so that a layout mistake on either side shows up as a wrong answer.
-#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_DEVICE_REQUEST_H
-#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_DEVICE_REQUEST_H
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_REQUEST_DECODER_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_REQUEST_DECODER_H
 
 #include <stdint.h>
 
-#include "disc_source.h"
+#include "platform/host/cdrom/disc_source.h"
 
 namespace cdrom {
 

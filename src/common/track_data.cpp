@@ -1,4 +1,4 @@
-#include "common/track_tables.h"
+#include "common/track_data.h"
 
 uint8_t RequestCount;
 uint8_t TrackList[MaxTrackNumber + 1];

@@ -1,23 +1,23 @@
-#include "run/track_table.h"
+#include "run/track_listing.h"
 
 #include "cdrom/device_requests.h"
 #include "cdrom/disc_addresses.h"
-#include "common/track_tables.h"
+#include "common/track_data.h"
 #include "console/text_console.h"
 
+namespace {
+
+// The track being listed, as its line shows it.
 bool CopyPermitted;
 bool DataTrack;
 SectorNumber CurrentStart;
 int32_t CurrentLength;
-
-namespace {
 
 const uint8_t CopyPermittedBit = 0x2;
 // Data is the 0100 pattern; the copy bit does not count, four channels and
 // pre-emphasis rule it out.
 const uint8_t DataMask = 0xD;
 const uint8_t DataPattern = 0x4;
-const int32_t WaveHeaderBytes = 44;
 
 void WriteTrackLine(uint8_t track) {
     char time[TimeTextLength + 1];
@@ -28,8 +28,8 @@ void WriteTrackLine(uint8_t track) {
     TimeText(CurrentStart, time);
     WriteText(time);
     WriteText("   L\x84nge ");
-    // The time text adds the 150 frames of the lead-in; a length has none.
-    TimeText(CurrentLength - 150, time);
+    // The time text adds the frames of the lead-in; a length has none.
+    TimeText(CurrentLength - LeadInFrames, time);
     WriteText(time);
     WriteText(CopyPermitted ? "   " : " X!");
     if (DataTrack) {
@@ -40,10 +40,8 @@ void WriteTrackLine(uint8_t track) {
         WriteText("   ");
     }
     WriteText("   WAV");
-    // 32-bit arithmetic as DOS does it: a nonsensical length wraps instead of
-    // being undefined.
-    uint32_t fileBytes = static_cast<uint32_t>(CurrentLength) * RawSectorSize + WaveHeaderBytes;
-    WriteNumber(static_cast<int32_t>(fileBytes) / 1024, 7);
+    uint32_t fileBytes = static_cast<uint32_t>(CurrentLength) * RawSectorSize + WaveHeaderSize;
+    WriteNumber(KByte(fileBytes), 7);
     WriteText(" KByte\r\n");
 }
 
@@ -62,9 +60,9 @@ void ListTracks() {
         uint8_t track = static_cast<uint8_t>(t);
         QueryTrackInfo(track);
         CurrentStart = TrackInfoStart;
-        TrackControl = static_cast<uint8_t>(TrackControl >> 4);
-        CopyPermitted = (TrackControl & CopyPermittedBit) == CopyPermittedBit;
-        DataTrack = (TrackControl & DataMask) == DataPattern;
+        const uint8_t control = static_cast<uint8_t>(TrackControl >> 4);
+        CopyPermitted = (control & CopyPermittedBit) == CopyPermittedBit;
+        DataTrack = (control & DataMask) == DataPattern;
         if (t < last) {
             QueryTrackInfo(static_cast<uint8_t>(t + 1));
             CurrentLength = TrackInfoStart;

@@ -1,6 +1,6 @@
 // What the command line asked for and what the disc holds, by track number.
-#ifndef KLANGSCHAUFEL_COMMON_TRACK_TABLES_H
-#define KLANGSCHAUFEL_COMMON_TRACK_TABLES_H
+#ifndef KLANGSCHAUFEL_COMMON_TRACK_DATA_H
+#define KLANGSCHAUFEL_COMMON_TRACK_DATA_H
 
 #include <stdint.h>
 

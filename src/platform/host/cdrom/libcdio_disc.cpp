@@ -1,4 +1,4 @@
-#include "drive_disc.h"
+#include "platform/host/cdrom/libcdio_disc.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 
 #include <cdio/mmc_ll_cmds.h>
 
-#include "cdio_handle.h"
+#include "platform/host/cdrom/cdio_handle.h"
 
 namespace cdrom {
 

@@ -1,12 +1,12 @@
 // Discs that libcdio reads for us: a medium in a real drive, and the .toc and
 // .nrg images its image drivers open well.
-#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_DRIVE_DISC_H
-#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_DRIVE_DISC_H
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_LIBCDIO_DISC_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_LIBCDIO_DISC_H
 
 #include <memory>
 #include <string>
 
-#include "disc_source.h"
+#include "platform/host/cdrom/disc_source.h"
 
 namespace cdrom {
 
