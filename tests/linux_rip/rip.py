@@ -38,13 +38,14 @@ class Run:
 
 
 def run(cue: str | None, *args: str, cwd: str, wrapper: list[str] | None = None,
-        timeout: float = 60, **popen) -> Run:
+        timeout: float = 60, program: str | None = None, **popen) -> Run:
+    """Runs `program` (the build's own unless given) with the disc `cue`."""
     env = {k: v for k, v in os.environ.items() if k != "SCHAUFEL_CDROM"}
     if cue is not None:
         env["SCHAUFEL_CDROM"] = cue
     # A session of its own has no controlling terminal, so /dev/tty cannot be
     # opened and the program takes the no-terminal path.
-    done = subprocess.run([*(wrapper or []), SCHAUFEL, *args], cwd=cwd, env=env,
+    done = subprocess.run([*(wrapper or []), program or SCHAUFEL, *args], cwd=cwd, env=env,
                           stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, start_new_session=True,
                           input=b"", timeout=timeout, **popen)  # stdin: a pipe at its end

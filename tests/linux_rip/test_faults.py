@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 from discs import SECTOR, Track, make_disc
-from rip import READ_ERROR, RUNTIME_ERROR, PROGRESS, assert_wav, run, wav_files
+from rip import READ_ERROR, RUNTIME_ERROR, PROGRESS, SCHAUFEL, assert_wav, run, wav_files
 
 
 def events(screen: str) -> list[tuple[str, int]]:
@@ -101,8 +101,11 @@ class FileErrors(unittest.TestCase):
         out = os.path.join(folder, "out")
         os.mkdir(out)
         prepare(out)
+        # Another user may not reach the build: the checkout can lie in a
+        # folder only its owner enters. A copy beside the image is in reach.
+        program = shutil.copy(SCHAUFEL, folder) if popen else None
         try:
-            return disc, out, run(disc.cue, "0", cwd=out, **popen)
+            return disc, out, run(disc.cue, "0", cwd=out, program=program, **popen)
         finally:
             os.chmod(out, 0o755)
 
