@@ -10,8 +10,14 @@ Reusable by every end-to-end test:
     result.find("Laufwerk")   # (row, column) of the first hit, or None
     result.cursor             # (row, column), from 0
     result.folder             # the work folder, mounted as C: (current drive)
-    result.vectors_before     # INT 1Bh, 23h, 24h as (segment, offset) before
+    result.vectors_before     # all 256 interrupt vectors as (segment, offset) before
     result.vectors_after      # ... and after the program
+    result.changed_vectors()  # those that differ, e.g. ["1Bh"]
+
+    # DOS's critical error 2 (not ready) at the program's third write, or
+    # DOS's ^C at its first create (FAULTS.COM):
+    run_dos(["1"], cue=disc.cue, fault="WRITE 3 2")
+    run_dos(["1"], cue=disc.cue, fault="CREATE 1 BREAK")
 
     # The screen as it stood each time the program waited for a key:
     result = run_dos([], prompts=[[key("a"), BACKSPACE], [ENTER], [ENTER]])
@@ -24,8 +30,8 @@ Reusable by every end-to-end test:
 Paths come from the environment (CTest sets them): SCHAUFEL_COM is the
 program, SCHAUFEL_DOS_TOOLS the folder with SCRDUMP.COM, KEYS.COM,
 CTRLBRK.COM and VECTORS.COM (SNAPKEYS.COM and SNAPDUMP.COM too for
-prompts). Files DOS creates appear in upper case in the work folder.
-Without them in the environment, build/dos of the source tree is used.
+prompts, FAULTS.COM for faults). Files DOS creates appear in upper case
+in the work folder. Without them in the environment, build/dos of the source tree is used.
 """
 from __future__ import annotations
 
@@ -98,10 +104,15 @@ class DosRun(_ScreenView):
     cursor: tuple[int, int]
     video_mode: int
     folder: str
-    vectors_before: list[tuple[int, int]]   # INT 1Bh, 23h, 24h as (segment, offset)
+    vectors_before: list[tuple[int, int]]   # INT 00h to FFh as (segment, offset)
     vectors_after: list[tuple[int, int]]
     log: str
     snapshots: list[Snapshot] = dataclasses.field(default_factory=list)
+
+    def changed_vectors(self) -> list[str]:
+        """The vectors that differ after the program, as "1Bh" and so on."""
+        return [f"{n:02X}h" for n, (old, new) in
+                enumerate(zip(self.vectors_before, self.vectors_after)) if old != new]
 
 
 def _cells(image: bytes) -> list[list[tuple[int, int]]]:
@@ -126,7 +137,7 @@ def _write_dos_text(path: str, lines: list[str]) -> None:
 
 
 def _batch(arguments: str, keys: list[int], break_after: int | None,
-           before: list[str], prompts: list[list[int]] = ()) -> list[str]:
+           before: list[str], prompts: list[list[int]] = (), fault: str | None = None) -> list[str]:
     lines = ["@ECHO OFF"] + list(before)
     if prompts:
         lines.append("E:\\SNAPKEYS.COM " + " ".join(
@@ -139,6 +150,11 @@ def _batch(arguments: str, keys: list[int], break_after: int | None,
         # A key that does not fit would silently change what the test means.
         lines.append("IF ERRORLEVEL 1 GOTO KEYSFULL")
     lines.append("E:\\VECTORS.COM E:\\VECBEFOR.BIN")
+    if fault:
+        # After the vectors are saved: FAULTS puts INT 21h back as the
+        # program ends, so the table after equals the one before.
+        lines.append("E:\\FAULTS.COM " + fault)
+        lines.append("IF ERRORLEVEL 1 GOTO FAULTBAD")
     lines.append(("E:\\SCHAUFEL.COM " + arguments).rstrip())
     # A redirect inside IF truncates its file even when the IF is false, so
     # the exit code goes through a GOTO chain, highest first.
@@ -153,6 +169,9 @@ def _batch(arguments: str, keys: list[int], break_after: int | None,
     lines.append("GOTO DUMP")
     lines.append(":SNAPBAD")
     lines.append("ECHO prompts>E:\\RC.TXT")
+    lines.append("GOTO DUMP")
+    lines.append(":FAULTBAD")
+    lines.append("ECHO fault>E:\\RC.TXT")
     lines.append(":DUMP")
     lines.append("E:\\SCRDUMP.COM E:\\SCREEN.BIN")
     if prompts:
@@ -238,7 +257,8 @@ def _dosbox(command: list[str], private: str, env: dict[str, str], timeout: floa
 def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
             keys: list[int] = (), break_after: int | None = None,
             before: list[str] = (), folder: str | None = None, timeout: float = 60,
-            cycles: int = 100000, prompts: list[list[int]] = ()) -> DosRun:
+            cycles: int = 100000, prompts: list[list[int]] = (),
+            fault: str | None = None) -> DosRun:
     """Runs SCHAUFEL.COM once with `arguments` and dumps the screen after it.
 
     cue: a CUE sheet mounted as D: with IMGMOUNT. keys: BIOS key words put in
@@ -253,6 +273,9 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
     program asks for a key while none waits, the screen is photographed and
     the next group goes into the keyboard buffer. The photographs come back
     in `snapshots`, one per group used, the screen exactly as it stood then.
+    fault: FAULTS.COM's command tail ("WRITE 3 0", "CREATE 1 BREAK"): the
+    n-th call of that kind the program makes meets DOS's critical error with
+    that code, or DOS's ^C.
     """
     if isinstance(arguments, (list, tuple)):
         arguments = " ".join(arguments)
@@ -267,8 +290,11 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         needed = ["SCRDUMP.COM", "KEYS.COM", "CTRLBRK.COM", "VECTORS.COM"]
         if prompts:
             needed += ["SNAPKEYS.COM", "SNAPDUMP.COM"]
+        if fault:
+            needed.append("FAULTS.COM")
         bin_folder, command, env = _stage(
-            private, needed, _batch(arguments, list(keys), break_after, list(before), prompts),
+            private, needed,
+            _batch(arguments, list(keys), break_after, list(before), prompts, fault),
             folder, cue, cycles)
 
         log = ""
@@ -298,6 +324,8 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
                 raise DosboxError("the keyboard buffer did not take all keys")
             if text == "prompts":
                 raise DosboxError("SNAPKEYS refused the prompt keys")
+            if text == "fault":
+                raise DosboxError(f"FAULTS refused {fault!r}")
             exit_code = int(text)
         cells = _cells(dump)
         snapshots = []
@@ -313,8 +341,8 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         vectors = []
         for name in ("VECBEFOR.BIN", "VECAFTER.BIN"):
             with open(os.path.join(bin_folder, name), "rb") as f:
-                words = struct.unpack("<6H", f.read())
-            vectors.append([(words[i + 1], words[i]) for i in range(0, 6, 2)])
+                words = struct.unpack("<512H", f.read())
+            vectors.append([(words[i + 1], words[i]) for i in range(0, 512, 2)])
         return DosRun(exit_code, cells, (tail[0], tail[1]), tail[2], folder,
                       vectors[0], vectors[1], log, snapshots)
     finally:

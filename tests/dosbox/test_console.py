@@ -31,7 +31,7 @@ class DriveLine(unittest.TestCase):
             self.assertEqual(result.attribute_at(row, column + offset) & 0x0F, YELLOW)
         self.assertEqual(result.video_mode, 3)
         # DOS puts 23h and 24h back from the PSP by itself, but not 1Bh.
-        self.assertEqual(result.vectors_after, result.vectors_before)
+        self.assertEqual(result.changed_vectors(), [])
 
 
 class NoDrive(unittest.TestCase):
@@ -66,7 +66,7 @@ class CtrlBreak(unittest.TestCase):
         # The prompt leaves the cursor behind its text; the caret follows it.
         self.assertTrue(result.row_text(row).endswith("ENTER dr\u00fccken!^C"), result.text())
         self.assertEqual(result.cursor, (row + 1, 0))
-        self.assertEqual(result.vectors_after, result.vectors_before)
+        self.assertEqual(result.changed_vectors(), [])
 
     def test_break_during_a_copy_stops_it(self):
         # 28 MB take DOSBox well over a second to read; the break comes after
@@ -80,7 +80,7 @@ class CtrlBreak(unittest.TestCase):
         self.assertIsNone(result.find("Done!"))
         size = os.path.getsize(os.path.join(result.folder, "TRACK01.WAV"))
         self.assertLess(size, 44 + 12000 * 2352)
-        self.assertEqual(result.vectors_after, result.vectors_before)
+        self.assertEqual(result.changed_vectors(), [])
 
     def test_break_after_the_first_page_was_left_with_enter(self):
         result = run_dos([], keys=[ENTER], break_after=9)

@@ -1,6 +1,7 @@
 """The DOS file services as the program uses them, inside DOSBox: the error
-number of a failed call reaches the run-time error report, and a seek back to
-the start rewrites the header in place."""
+number of a failed call reaches the run-time error report, DOS's critical
+errors and its ^C during a call end the program as they should, and a seek
+back to the start rewrites the header in place."""
 import os
 import shutil
 import struct
@@ -32,6 +33,34 @@ class FileServices(unittest.TestCase):
         self.assertIsNotNone(place, result.text())
         self.assertRegex(result.row_text(place[0]), r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
         self.assertEqual(result.cursor, (place[0] + 1, 0))
+
+    def test_critical_errors_and_dos_break_during_file_calls(self):
+        # FAULTS.COM makes DOS's part happen: INT 24h answered "fail" inside
+        # the program, or ^C seen by DOS at the start of a call (INT 23h).
+        # Write 1 is the header, write 2 the first block.
+        cases = [
+            # (fault, exit code, report)
+            ("CREATE 1 0", 150, "Runtime error 150"),   # write-protected
+            ("WRITE 2 2", 152, "Runtime error 152"),    # drive not ready
+            ("WRITE 1 C", 162, "Runtime error 162"),    # general failure
+            ("WRITE 3 BREAK", 255, None),
+        ]
+        for fault, code, report in cases:
+            with self.subTest(fault=fault):
+                result = run_dos(["1"], cue=self.disc.cue, fault=fault)
+                self.assertEqual(result.exit_code, code, result.text())
+                self.assertIsNone(result.find("Done!"), result.text())
+                # DOS puts 22h to 24h back by itself, not 1Bh; FAULTS.COM
+                # takes its own INT 21h back at the program's end.
+                self.assertEqual(result.changed_vectors(), [])
+                last = result.row_text(result.cursor[0] - 1)
+                if report:
+                    self.assertRegex(last, rf"^{report} at [0-9A-F]{{4}}:[0-9A-F]{{4}}\.$")
+                    self.assertEqual(result.cursor[1], 0)
+                else:
+                    # DOS's own echo; the program adds nothing.
+                    self.assertEqual(last, "^C", result.text())
+                    self.assertIsNone(result.find("Runtime error"), result.text())
 
     def test_escape_before_the_first_block_leaves_a_header_for_no_data(self):
         result = run_dos(["1"], cue=self.disc.cue, keys=[ESCAPE])
