@@ -1,0 +1,198 @@
+// The PC keyboard: terminal bytes decoded into BIOS key words, or lines of
+// standard input when there is no terminal; Ctrl-C as Ctrl-Break.
+#include <errno.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <deque>
+#include <vector>
+
+#include "platform/host/console/key_decoder.h"
+#include "platform/host/console/signals.h"
+#include "platform/host/console/terminal.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool BreakSeen;
+
+// The keyboard buffer, and terminal bytes not yet making up a whole key.
+std::deque<uint16_t> Keys;
+std::vector<uint8_t> Pending;
+timespec PendingSince;
+
+bool InputEnded;
+bool LastInputWasCr;
+bool TerminalGone;  // hung up: no more keys will ever come
+
+void Break() {
+    // As the BIOS does for Ctrl-Break: the buffer emptied, one 0000h in it.
+    BreakSeen = true;
+    Keys.clear();
+    Keys.push_back(0x0000);
+}
+
+void NoticeSignals() {
+    if (TakeInterrupt()) {
+        Break();
+    }
+}
+
+long MillisecondsSince(const timespec& then) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
+}
+
+void DecodePending() {
+    size_t at = 0;
+    bool final = !Pending.empty() && MillisecondsSince(PendingSince) >= EscapeTimeoutMs;
+    while (at < Pending.size()) {
+        DecodedKey decoded = DecodeKey(Pending.data() + at, Pending.size() - at, final);
+        if (decoded.result == KeyDecode::Incomplete) {
+            break;
+        }
+        at += decoded.consumed;
+        if (decoded.result != KeyDecode::Key) {
+            continue;
+        }
+        // Raw mode hands Ctrl-C over as a byte: it is the PC's Ctrl-Break.
+        if ((decoded.key & 0xFF) == 0x03) {
+            Break();
+        } else {
+            Keys.push_back(decoded.key);
+        }
+    }
+    Pending.erase(Pending.begin(), Pending.begin() + static_cast<long>(at));
+}
+
+// Waits up to `timeout_ms` (-1: for ever) for terminal bytes or an interrupt,
+// and takes in whatever is there.
+void TakeInput(int timeout_ms) {
+    if (TerminalGone) {
+        timeout_ms = 0;
+    }
+    pollfd watched[2] = {{TerminalFd(), POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    int ready = poll(watched, WakeFd() >= 0 ? 2 : 1, timeout_ms);
+    if (ready > 0 && !TerminalGone && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        uint8_t bytes[256];
+        ssize_t count = read(TerminalFd(), bytes, sizeof bytes);
+        if (count > 0) {
+            Pending.insert(Pending.end(), bytes, bytes + count);
+            clock_gettime(CLOCK_MONOTONIC, &PendingSince);
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+            TerminalGone = true;
+        }
+    }
+    if (ready > 0 && WakeFd() >= 0 && (watched[1].revents & POLLIN)) {
+        DrainWakePipe();
+    }
+    NoticeSignals();
+    DecodePending();
+}
+
+void Pump() {
+    if (TerminalFd() >= 0) {
+        TakeInput(0);
+    } else {
+        NoticeSignals();
+    }
+}
+
+// No terminal: a blocking key read takes the next byte of standard input, a
+// line's end being Enter, and the end of input Enter for ever after.
+bool ReadStandardInput(uint16_t* key) {
+    while (!InputEnded) {
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+        if (poll(watched, WakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+            InputEnded = true;
+            break;
+        }
+        if (WakeFd() >= 0 && (watched[1].revents & POLLIN)) {
+            DrainWakePipe();
+        }
+        NoticeSignals();
+        if (!Keys.empty()) {
+            return false;
+        }
+        if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+            continue;
+        }
+        uint8_t byte;
+        ssize_t count = read(STDIN_FILENO, &byte, 1);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            InputEnded = true;
+            break;
+        }
+        bool after_cr = LastInputWasCr;
+        LastInputWasCr = byte == '\r';
+        if (byte == '\n' && after_cr) {
+            continue;  // CR LF is one line end
+        }
+        *key = byte == '\n' ? 0x1C0D : KeyForCharacter(byte);
+        return true;
+    }
+    *key = 0x1C0D;
+    return true;
+}
+
+// Waits out what is left of the Escape timeout for bytes already taken in.
+void SettlePending() {
+    while (TerminalFd() >= 0 && !TerminalGone && Keys.empty() && !Pending.empty()) {
+        long left = EscapeTimeoutMs - MillisecondsSince(PendingSince);
+        TakeInput(left > 0 ? static_cast<int>(left) : 0);
+    }
+}
+
+}  // namespace
+
+bool PlatformKeyWaiting() {
+    Pump();
+    // An Escape typed ahead of a fast copy would otherwise still wait for its
+    // timeout when the track is long done. The user did press a key: decide
+    // now what it was, which costs at most the timeout, once per key.
+    SettlePending();
+    return !Keys.empty();
+}
+
+uint16_t PlatformReadKey() {
+    for (;;) {
+        Pump();
+        if (!Keys.empty()) {
+            uint16_t key = Keys.front();
+            Keys.pop_front();
+            return key;
+        }
+        if (TerminalGone) {
+            return 0x1C0D;  // as at the end of standard input
+        }
+        if (TerminalFd() < 0) {
+            uint16_t key;
+            if (ReadStandardInput(&key)) {
+                return key;
+            }
+            continue;
+        }
+        int timeout = -1;
+        if (!Pending.empty()) {
+            long left = EscapeTimeoutMs - MillisecondsSince(PendingSince);
+            timeout = left > 0 ? static_cast<int>(left) : 0;
+        }
+        TakeInput(timeout);
+    }
+}
+
+void PlatformFlushKeys() {
+    Pump();
+    Keys.clear();
+    Pending.clear();
+}
+
+bool PlatformBreakRequested() {
+    Pump();
+    return BreakSeen;
+}

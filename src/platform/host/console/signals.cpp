@@ -1,0 +1,85 @@
+// Signals the console answers: an interrupt is the PC's Ctrl-Break, and any
+// ending signal must leave the terminal in the modes it was found in.
+#include "platform/host/console/signals.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+#include "platform/host/console/host_console.h"
+
+namespace {
+
+// Interrupts from outside reach the blocked key read through this pipe.
+int WakePipe[2] = {-1, -1};
+volatile sig_atomic_t Interrupts;
+sig_atomic_t NoticedInterrupts;
+
+void OnInterrupt(int) {
+    int saved = errno;
+    Interrupts = Interrupts + 1;
+    if (WakePipe[1] >= 0) {
+        (void)!write(WakePipe[1], "", 1);
+    }
+    errno = saved;
+}
+
+// Termination by signal: the modes go back, then the signal takes its
+// ordinary course (it is blocked while this runs and strikes on return).
+void OnTermination(int signal_number) {
+    RestoreTerminalModes();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+void Catch(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+        return;  // whoever started us wants this one ignored
+    }
+    action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+void ArmSignals() {
+    if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        WakePipe[0] = WakePipe[1] = -1;
+    }
+    Catch(SIGINT, OnInterrupt, SA_RESTART);
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+        Catch(signal_number, OnTermination, 0);
+    }
+    for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        Catch(signal_number, OnTermination, SA_RESETHAND);
+    }
+    // A screen that went away must not kill the program in mid-write.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+int WakeFd() {
+    return WakePipe[0];
+}
+
+// Called when poll finds the wake pipe readable; the counter, not the pipe,
+// says whether an interrupt came.
+void DrainWakePipe() {
+    char drain[64];
+    while (read(WakePipe[0], drain, sizeof drain) > 0) {
+    }
+}
+
+bool TakeInterrupt() {
+    if (Interrupts == NoticedInterrupts) {
+        return false;
+    }
+    NoticedInterrupts = Interrupts;
+    return true;
+}

@@ -1,0 +1,11 @@
+// The terminal the console runs on: which one, and its modes. Keys, screen
+// and signals each have a file of their own; this one holds what they share.
+#ifndef KLANGSCHAUFEL_HOST_CONSOLE_TERMINAL_H
+#define KLANGSCHAUFEL_HOST_CONSOLE_TERMINAL_H
+
+// The controlling terminal's descriptor, opened at the first call, or -1
+// when the program has none (a batch job, CI): keys then come from standard
+// input and the screen goes to standard output as plain text.
+int TerminalFd();
+
+#endif
