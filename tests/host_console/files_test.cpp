@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -165,13 +166,16 @@ TEST_F(FakeFiles, DiskFullFoundWhileGatheringFailsThatWriteAndEveryLaterCall) {
     EXPECT_EQ(Disk.bytes.size(), 100000u);
 }
 
-TEST_F(FakeFiles, FailureOfTheLastPieceSurfacesAtClose) {
+TEST_F(FakeFiles, FailureOfTheLastPieceSurfacesAtCloseNamingTheFile) {
     for (auto [error, dos] : {std::pair{ENOSPC, 101}, {EIO, 162}}) {
         FileHandle handle = Create();
         ASSERT_EQ(Write(handle, std::string(44, 'h')), 0);
         ASSERT_EQ(Write(handle, Block('x')), 0);
         Disk.write_error = error;
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(PlatformCloseFile(handle), dos);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  std::string("schaufel: TRACK01.WAV: ") + strerror(error) + "\n");
         EXPECT_EQ(Disk.calls.back(), "close");
         Disk.write_error = 0;
     }

@@ -78,9 +78,11 @@ class ReadErrors(unittest.TestCase):
             assert_wav(self, os.path.join(folder, "TRACK03.WAV"), disc.track_bytes(3))
 
 
-def assert_stopped(test, result, code: int, last_track: int) -> None:
-    """The run stopped with the DOS error `code` while copying `last_track`."""
+def assert_stopped(test, result, code: int, last_track: int, cause: str) -> None:
+    """The run stopped with the DOS error `code` while copying `last_track`,
+    and standard error names the file and the system's `cause`."""
     test.assertEqual(result.code, code, result.screen + result.stderr)
+    test.assertEqual(result.stderr, f"schaufel: TRACK{last_track:02d}.WAV: {cause}\n")
     test.assertNotIn("Done!", result.screen)
     report = RUNTIME_ERROR.search(result.screen)
     test.assertIsNotNone(report, result.screen)
@@ -111,20 +113,25 @@ class FileErrors(unittest.TestCase):
 
     def test_a_file_that_cannot_be_made_stops_the_run(self):
         cases = [
-            # name, preparation of the output folder, track that fails, DOS error
-            ("TRACK02.WAV is a folder", lambda out: os.mkdir(os.path.join(out, "TRACK02.WAV")), 2, 5),
+            # name, preparation of the output folder, track that fails, DOS error,
+            # the system's message
+            ("TRACK02.WAV is a folder", lambda out: os.mkdir(os.path.join(out, "TRACK02.WAV")),
+             2, 5, "Is a directory"),
             ("TRACK01.WAV points into a missing folder",
-             lambda out: os.symlink("gone/TRACK01.WAV", os.path.join(out, "TRACK01.WAV")), 1, 3),
+             lambda out: os.symlink("gone/TRACK01.WAV", os.path.join(out, "TRACK01.WAV")),
+             1, 3, "No such file or directory"),
             ("TRACK03.WAV points below a plain file",
              lambda out: (open(os.path.join(out, "plain"), "w").close(),
-                          os.symlink("plain/TRACK03.WAV", os.path.join(out, "TRACK03.WAV"))), 3, 3),
+                          os.symlink("plain/TRACK03.WAV", os.path.join(out, "TRACK03.WAV"))),
+             3, 3, "Not a directory"),
             ("TRACK02.WAV is /dev/full",
-             lambda out: os.symlink("/dev/full", os.path.join(out, "TRACK02.WAV")), 2, 101),
+             lambda out: os.symlink("/dev/full", os.path.join(out, "TRACK02.WAV")),
+             2, 101, "No space left on device"),
         ]
-        for name, prepare, track, code in cases:
+        for name, prepare, track, code, cause in cases:
             with self.subTest(name):
                 disc, out, result = self.rip(prepare)
-                assert_stopped(self, result, code, track)
+                assert_stopped(self, result, code, track, cause)
                 for n in range(1, track):
                     assert_wav(self, os.path.join(out, f"TRACK{n:02d}.WAV"), disc.track_bytes(n))
                 self.assertNotIn(f"TRACK{track + 1:02d}.WAV", wav_files(out))
@@ -133,7 +140,7 @@ class FileErrors(unittest.TestCase):
         # root writes anywhere; a user without that privilege stands in.
         popen = dict(user=65534, group=65534, extra_groups=[]) if os.geteuid() == 0 else {}
         disc, out, result = self.rip(lambda out: os.chmod(out, 0o555), **popen)
-        assert_stopped(self, result, 5, 1)
+        assert_stopped(self, result, 5, 1, "Permission denied")
         self.assertEqual(wav_files(out), [])
 
 
@@ -187,14 +194,14 @@ class SmallDisks(unittest.TestCase):
     def test_a_full_disk_stops_the_run(self):
         # 300 KByte: track 1 (about 230 KByte) fits, track 2 does not.
         disc, keep, result = self.rip_into_tmpfs([Track(100), Track(100), Track(100)], "size=300k")
-        assert_stopped(self, result, 101, 2)
+        assert_stopped(self, result, 101, 2, "No space left on device")
         assert_wav(self, os.path.join(keep, "TRACK01.WAV"), disc.track_bytes(1))
         self.assertEqual(wav_files(keep), ["TRACK01.WAV", "TRACK02.WAV"])
         assert_prefix_of(self, os.path.join(keep, "TRACK02.WAV"), disc.track_bytes(2))
 
     def test_a_read_only_disk_stops_the_run(self):
         disc, keep, result = self.rip_into_tmpfs([Track(10), Track(10)], "ro,size=64k")
-        assert_stopped(self, result, 150, 1)
+        assert_stopped(self, result, 150, 1, "Read-only file system")
         self.assertEqual(wav_files(keep), [])
 
 

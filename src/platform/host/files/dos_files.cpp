@@ -1,9 +1,12 @@
 // DOS file services 3Ch, 40h, 42h and 3Eh on POSIX files.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "platform/host/files/file_calls.h"
 #include "platform/platform.h"
@@ -25,6 +28,7 @@ struct OpenFile {
     char* gathered;     // GatherSize bytes once allocated; kept for the next file
     size_t used;
     uint16_t error;     // a failure found after its write returned, reported from then on
+    std::string name;   // for the message on standard error
 };
 
 OpenFile Files[MaxOpenFiles];
@@ -37,9 +41,17 @@ OpenFile* Find(FileHandle handle) {
     return file->open ? file : nullptr;
 }
 
-// Writes all `count` bytes; 0 or the DOS error. `done` receives how many the
-// disk took.
-uint16_t WriteAll(int descriptor, const char* data, size_t count, size_t* done) {
+// The DOS error for a call on `name` that failed with `cause` (an errno).
+// The screen shows only DOS's number, which does not say which file or what
+// the system objected to; standard error gets both, so the user can act.
+uint16_t Failure(const std::string& name, int cause) {
+    fprintf(stderr, "schaufel: %s: %s\n", name.c_str(), strerror(cause));
+    return DosErrorFromErrno(cause);
+}
+
+// Writes all `count` bytes; 0 or the errno of the failure. `done` receives
+// how many the disk took.
+int WriteAll(int descriptor, const char* data, size_t count, size_t* done) {
     *done = 0;
     while (*done < count) {
         ssize_t written = HostFileCalls.Write(descriptor, data + *done, count - *done);
@@ -47,10 +59,10 @@ uint16_t WriteAll(int descriptor, const char* data, size_t count, size_t* done) 
             continue;
         }
         if (written < 0) {
-            return DosErrorFromErrno(errno);
+            return errno;
         }
         if (written == 0) {
-            return DosDiskFull;
+            return ENOSPC;
         }
         *done += static_cast<size_t>(written);
     }
@@ -65,7 +77,8 @@ uint16_t Flush(OpenFile* file) {
         return file->error;
     }
     size_t done;
-    file->error = WriteAll(file->descriptor, file->gathered, file->used, &done);
+    int cause = WriteAll(file->descriptor, file->gathered, file->used, &done);
+    file->error = cause != 0 ? Failure(file->name, cause) : 0;
     file->used = 0;
     return file->error;
 }
@@ -73,7 +86,7 @@ uint16_t Flush(OpenFile* file) {
 uint16_t CloseOpenFile(OpenFile* file) {
     uint16_t error = Flush(file);
     if (HostFileCalls.Close(file->descriptor) != 0 && error == 0 && errno != EINTR) {
-        error = DosErrorFromErrno(errno);
+        error = Failure(file->name, errno);
     }
     file->open = false;
     file->error = 0;
@@ -106,7 +119,7 @@ uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {
     }
     int descriptor = HostFileCalls.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0) {
-        return DosErrorFromErrno(errno);
+        return Failure(name, errno);
     }
     OpenFile& file = Files[slot];
     if (file.gathered == nullptr) {
@@ -117,6 +130,7 @@ uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {
     file.descriptor = descriptor;
     file.used = 0;
     file.error = 0;
+    file.name = name;
     *handle = static_cast<FileHandle>(FirstHandle + slot);
     return 0;
 }
@@ -139,15 +153,15 @@ uint16_t PlatformWriteFile(FileHandle handle, const void* data, uint16_t count,
         }
         off_t position = HostFileCalls.Seek(file->descriptor, 0, SEEK_CUR);
         if (position < 0 || HostFileCalls.Truncate(file->descriptor, position) != 0) {
-            return DosErrorFromErrno(errno);
+            return Failure(file->name, errno);
         }
         return 0;
     }
     if (file->gathered == nullptr) {
         size_t done;
-        uint16_t error = WriteAll(file->descriptor, bytes, count, &done);
+        int cause = WriteAll(file->descriptor, bytes, count, &done);
         *written = static_cast<uint16_t>(done);
-        return error;
+        return cause != 0 ? Failure(file->name, cause) : 0;
     }
     size_t left = count;
     while (left > 0) {
@@ -174,7 +188,7 @@ uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset) {
         return file->error;
     }
     if (HostFileCalls.Seek(file->descriptor, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        return DosErrorFromErrno(errno);
+        return Failure(file->name, errno);
     }
     return 0;
 }
