@@ -50,19 +50,31 @@ void ReportReadError(SectorNumber start) {
 }
 
 // Reads `count` sectors from `start` and appends them to the file. False when
-// the drive could not read them: the file is then closed as far as it got,
-// and the user told where the track ends.
+// the drive could not read them all: the file is then closed as far as it
+// got, and the user told where the track ends.
 bool CopySectors(FileHandle file, WaveHeader& header, SectorNumber start, uint8_t count,
                  uint32_t& dataBytes) {
-    if (!ReadSectors(start, count)) {
-        CloseShortened(file, header, dataBytes);
-        ReportReadError(start);
-        return false;
+    if (ReadSectors(start, count)) {
+        uint16_t bytes = static_cast<uint16_t>(count * RawSectorSize);
+        WriteBytes(file, SectorBuffer, bytes);
+        dataBytes += bytes;
+        return true;
     }
-    uint16_t bytes = static_cast<uint16_t>(count * RawSectorSize);
-    WriteBytes(file, SectorBuffer, bytes);
-    dataBytes += bytes;
-    return true;
+    // One bad sector fails the whole request, though the sectors before it
+    // may read well: those are taken one at a time, up to the first that
+    // does not read either.
+    uint8_t good = 0;
+    while (count > 1 && good < count && ReadSectors(start + good, 1)) {
+        WriteBytes(file, SectorBuffer, RawSectorSize);
+        dataBytes += RawSectorSize;
+        ++good;
+    }
+    if (good == count) {
+        return true;
+    }
+    CloseShortened(file, header, dataBytes);
+    ReportReadError(start + good);
+    return false;
 }
 
 }  // namespace

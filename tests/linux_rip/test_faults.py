@@ -32,12 +32,13 @@ class ReadErrors(unittest.TestCase):
     # 2 and 3, track 4 alone. Cutting the middle BIN leaves track 2 short of
     # what the sheet claims; track 3 then lies wholly past its end.
     TRACKS = [Track(20), Track(40), Track(5), Track(12)]
-    # sectors of the middle BIN kept (an odd byte count too) → first sector of
-    # the failing request of track 2 (None: track 2 complete), sectors its file keeps
+    # sectors of the middle BIN kept (an odd byte count too) → the first sector
+    # of track 2 that cannot be read (None: track 2 complete), sectors its file
+    # keeps: every whole sector before the cut
     CUTS = [
         ("BIN empty: the first block fails", 0, 20, 0),
-        ("cut inside the second block", 21 * SECTOR + 100, 36, 16),
-        ("cut inside the last short read", 35 * SECTOR, 52, 32),
+        ("cut inside the second block", 21 * SECTOR + 100, 41, 21),
+        ("cut inside the last short read", 35 * SECTOR, 55, 35),
         ("only track 3 missing", 40 * SECTOR, None, 40),
     ]
 

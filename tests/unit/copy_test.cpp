@@ -132,14 +132,45 @@ TEST_F(Copy, ReadErrorRetriesThenCutsTheTrackShort) {
     SetUp();
     state.disc.failingSectors[40] = -1;
     EXPECT_EQ(Run(1, 0, 50), -1);
-    std::string file = File("TRACK01.WAV");
-    EXPECT_TRUE(file.substr(44) == Sectors(0, 32)) << "nothing stale or made up after the good blocks";
-    EXPECT_EQ(Field(file, 40), 32 * 2352u);
-    EXPECT_EQ(Reads().size(), 2u + 4u) << "one try and three retries";
     EXPECT_TRUE(TrackCutShort);
-    EXPECT_EQ(fake::ScreenText(), "Lesefehler bei Sektor 32, Track abgebrochen!\r\n");
+    EXPECT_EQ(fake::ScreenText(), "Lesefehler bei Sektor 40, Track abgebrochen!\r\n");
     EXPECT_EQ(fake::AttributeOf("Lesefehler"), 0x0C);
     EXPECT_EQ(CurrentAttribute, 0x0E) << "back to yellow for the next progress line";
+}
+
+// A request that still fails after its retries is read again sector by
+// sector: every sector before the bad one reaches the file, the bad one is
+// the sector the screen names, and nothing after it is read.
+TEST_F(Copy, ReadErrorKeepsEverySectorBeforeTheBadOne) {
+    // Track of 50 sectors at 0: requests 0+16, 16+16, 32+16, 48+2.
+    struct Case { const char* where; int32_t bad; size_t reads; };
+    for (const Case& c : {Case{"first of a request", 16, 1 + 4 + 4},
+                          Case{"middle of a request", 23, 1 + 4 + 7 + 4},
+                          Case{"last of a request", 31, 1 + 4 + 15 + 4},
+                          Case{"last of the short request", 49, 3 + 4 + 1 + 4},
+                          Case{"first of the track", 0, 4 + 4}}) {
+        SetUp();
+        state.disc.failingSectors[c.bad] = -1;
+        EXPECT_EQ(Run(1, 0, 50), -1) << c.where;
+        std::string file = File("TRACK01.WAV");
+        EXPECT_EQ(file.substr(0, 44), Header(c.bad)) << c.where;
+        EXPECT_TRUE(file.substr(44) == Sectors(0, c.bad)) << c.where << ": nothing stale or made up";
+        EXPECT_EQ(fake::ScreenText(),
+                  "Lesefehler bei Sektor " + std::to_string(c.bad) + ", Track abgebrochen!\r\n")
+            << c.where;
+        EXPECT_EQ(Reads().size(), c.reads) << c.where << ": one try and three retries each";
+        EXPECT_EQ(Reads().back(), std::make_pair(c.bad, 1)) << c.where;
+        EXPECT_FALSE(state.files.at("TRACK01.WAV").open) << c.where;
+    }
+
+    // A request that fails four times although each of its sectors reads
+    // alone loses nothing, and the track goes on.
+    SetUp();
+    state.disc.failingSectors[20] = 4;
+    EXPECT_EQ(Run(1, 0, 50), -1);
+    EXPECT_TRUE(File("TRACK01.WAV") == Header(50) + Sectors(0, 50));
+    EXPECT_FALSE(TrackCutShort);
+    EXPECT_EQ(Reads().size(), 1u + 4u + 16u + 2u);
 }
 
 TEST_F(Copy, NegativeStartIsAReadErrorNotARequest) {

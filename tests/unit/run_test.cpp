@@ -109,8 +109,9 @@ TEST_F(Run, ReadErrorGivesExitCodeOneAfterTheOtherTracks) {
     state.disc.failingSectors[5] = -1;
     EXPECT_EQ(Program({"0"}), 1);
     EXPECT_EQ(FilesOf(state), (std::vector<std::string>{"TRACK01.WAV", "TRACK02.WAV"}));
+    EXPECT_EQ(state.files["TRACK01.WAV"].bytes.size(), 44u + 5 * 2352u);
     EXPECT_EQ(state.files["TRACK02.WAV"].bytes.size(), 44u + 40 * 2352u);
-    EXPECT_NE(Screen().find("Lesefehler bei Sektor 0, Track abgebrochen!\r\nLese Track  2"), std::string::npos);
+    EXPECT_NE(Screen().find("Lesefehler bei Sektor 5, Track abgebrochen!\r\nLese Track  2"), std::string::npos);
     EXPECT_NE(Screen().find("\r\nDone!\r\n"), std::string::npos);
 }
 
