@@ -73,11 +73,22 @@ int FakeClose(int) {
     return 0;
 }
 
+int FakeStat(int, struct stat* status) {
+    *status = {};
+    status->st_mode = S_IFREG | 0644;
+    status->st_nlink = 1;
+    return 0;
+}
+
+int FakeUnlink(const char*) {
+    return 0;
+}
+
 class FakeFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         Disk = FakeDisk{};
-        HostFileCalls = {FakeOpen, FakeWrite, FakeSeek, FakeTruncate, FakeClose};
+        HostFileCalls = {FakeOpen, FakeWrite, FakeSeek, FakeTruncate, FakeClose, FakeStat, FakeUnlink};
     }
     void TearDown() override {
         FlushOpenFilesAtExit();
@@ -109,7 +120,7 @@ TEST(DosErrors, FromErrno) {
         int error;
         uint16_t dos;
     } cases[] = {
-        {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},  {ENOENT, 3},   {ENOTDIR, 3},   {EMFILE, 4},
+        {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},  {EEXIST, 5},  {ENOENT, 3},   {ENOTDIR, 3},   {EMFILE, 4},
         {ENFILE, 4}, {EROFS, 150}, {EIO, 162},   {ENOSPC, 101}, {EINVAL, 162},  {EBADF, 162},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 """Keys during a copy on a real terminal: Escape typed ahead ends the track
 at the poll that finds it, Ctrl-C ends the program."""
 import os
-import select
 import shlex
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import time
@@ -80,58 +80,40 @@ class EscapeTypedAhead(Folder):
         self.assertTrue(second[HEADER:] == disc.track_bytes(2), "track 2 is not copied whole")
 
 
+# Every read of the image slowed by 0.2 s from outside, so a key surely
+# comes in mid-track. The image is read a MiB at a time.
+SLOW_READS = ["strace", "-f", "-o", "/dev/null", "-e", "trace=pread64",
+              "-e", "inject=pread64:delay_exit=200000"]
+
+
+def strace_works() -> bool:
+    if shutil.which("strace") is None:
+        return False
+    done = subprocess.run([*SLOW_READS, "true"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    return done.returncode == 0
+
+
+@unittest.skipUnless(strace_works(), "strace cannot trace here")
 class CtrlCDuringCopy(Folder):
     def test_ends_the_program_with_the_terminal_restored(self):
-        # TRACK01.WAV is a FIFO that this test reads: the copy goes only as
-        # fast as the test lets it, so Ctrl-C surely comes in mid-track. The
-        # program gathers its writes into 1 MiB, so the track is several MiB.
         sectors = 2000
         disc = discs.make_disc(self.path("disc"), [discs.Track(sectors), discs.Track(20)])
-        os.mkfifo(self.path("TRACK01.WAV"))
-        reader = os.open(self.path("TRACK01.WAV"), os.O_RDONLY | os.O_NONBLOCK)
-        self.addCleanup(os.close, reader)
-        with Terminal([schaufel(), "1", "2"], cwd=self.folder,
+        with Terminal([*SLOW_READS, schaufel(), "1", "2"], cwd=self.folder,
                       env={"SCHAUFEL_CDROM": disc.cue}) as term:
-            received = self.read_at_least(reader, HEADER + BLOCK)
+            term.wait_for_text("Lese Track  1")
             term.send_key("C-c")
-            time.sleep(0.3)
-            received += self.read_to_end(reader)
             self.assertEqual(term.wait_exit(), 255, term.stderr())
             self.assertTrue(term.terminal_modes_kept())
             screen = term.screen()
         row, _ = screen.find("Lese Track  1")
         self.assertEqual(screen.line(row + 1), "^C", screen.dump())
         self.assertIsNone(screen.find("Done!"), screen.dump())
+        with open(self.path("TRACK01.WAV"), "rb") as f:
+            received = f.read()
         self.assertLess(len(received), HEADER + sectors * discs.SECTOR, "the copy was not broken off")
         self.assertTrue(received[HEADER:] == disc.track_bytes(1)[:len(received) - HEADER])
         self.assertFalse(os.path.exists(self.path("TRACK02.WAV")))
-
-    def read_at_least(self, fd, count, timeout=10.0):
-        data = b""
-        deadline = time.monotonic() + timeout
-        while len(data) < count:
-            self.assertLess(time.monotonic(), deadline, f"only {len(data)} bytes came")
-            select.select([fd], [], [], 0.1)
-            try:
-                data += os.read(fd, 65536)
-            except BlockingIOError:
-                pass
-        return data
-
-    def read_to_end(self, fd, timeout=10.0):
-        """Reads until the writer has closed the FIFO (the program ended)."""
-        data = b""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            select.select([fd], [], [], 0.1)
-            try:
-                chunk = os.read(fd, 65536)
-            except BlockingIOError:
-                continue
-            if not chunk:
-                return data
-            data += chunk
-        self.fail("the program kept the FIFO open")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ screen and the exit code must say so, and no file may claim more than it holds
 or hold a byte the disc does not."""
 import os
 import shutil
+import stat
 import subprocess
 import tempfile
 import unittest
@@ -92,57 +93,158 @@ def assert_stopped(test, result, code: int, last_track: int, cause: str) -> None
     test.assertEqual(events(result.screen), [("track", n) for n in range(1, last_track + 1)])
 
 
+def snapshot(path: str):
+    """What a name is and holds, to show that a refused create left it alone."""
+    try:
+        status = os.lstat(path)
+    except FileNotFoundError:
+        return None
+    content = None
+    if stat.S_ISREG(status.st_mode):
+        with open(path, "rb") as f:
+            content = f.read()
+    elif stat.S_ISLNK(status.st_mode):
+        content = os.readlink(path)
+    return status.st_ino, status.st_mode, content
+
+
+def fifo_with_reader(test, path: str) -> None:
+    os.mkfifo(path)
+    reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    test.addCleanup(os.close, reader)
+
+
+def read_only_file(path: str) -> None:
+    with open(path, "wb") as f:
+        f.write(b"keep me")
+    os.chmod(path, 0o444)
+
+
 class FileErrors(unittest.TestCase):
     TRACKS = [Track(30), Track(21), Track(8)]
 
     def rip(self, prepare, **popen):
+        """Rips all tracks into the folder `out`, made ready by prepare(out,
+        elsewhere), which may return a wrapper to start the program with.
+        `elsewhere` is a folder beside it holding the file `victim`."""
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
         # Opened up so that an unprivileged stand-in can read the image.
         os.chmod(folder, 0o755)
         disc = make_disc(os.path.join(folder, "image"), self.TRACKS)
-        out = os.path.join(folder, "out")
+        out, elsewhere = os.path.join(folder, "out"), os.path.join(folder, "elsewhere")
         os.mkdir(out)
-        prepare(out)
+        os.mkdir(elsewhere)
+        with open(os.path.join(elsewhere, "victim"), "wb") as f:
+            f.write(b"not yours")
+        wrapper = prepare(out, elsewhere)
         # Another user may not reach the build: the checkout can lie in a
         # folder only its owner enters. A copy beside the image is in reach.
         program = shutil.copy(SCHAUFEL, folder) if popen else None
         try:
-            return disc, out, run(disc.cue, "0", cwd=out, program=program, **popen)
+            return disc, out, run(disc.cue, "0", cwd=out, program=program, wrapper=wrapper,
+                                  timeout=20, **popen)
         finally:
-            os.chmod(out, 0o755)
+            if os.path.isdir(out):
+                os.chmod(out, 0o755)
 
     def test_a_file_that_cannot_be_made_stops_the_run(self):
+        not_plain = "Not a regular file"
         cases = [
             # name, preparation of the output folder, track that fails, DOS error,
             # the system's message
-            ("TRACK02.WAV is a folder", lambda out: os.mkdir(os.path.join(out, "TRACK02.WAV")),
-             2, 5, "Is a directory"),
-            ("TRACK01.WAV points into a missing folder",
-             lambda out: os.symlink("gone/TRACK01.WAV", os.path.join(out, "TRACK01.WAV")),
+            ("TRACK02.WAV is a folder",
+             lambda out, _: os.mkdir(os.path.join(out, "TRACK02.WAV")), 2, 5, "Is a directory"),
+            ("TRACK01.WAV links to another file",
+             lambda out, elsewhere: os.symlink(os.path.join(elsewhere, "victim"),
+                                               os.path.join(out, "TRACK01.WAV")), 1, 5, not_plain),
+            ("TRACK01.WAV links to nothing yet",
+             lambda out, elsewhere: os.symlink(os.path.join(elsewhere, "planted"),
+                                               os.path.join(out, "TRACK01.WAV")), 1, 5, not_plain),
+            ("TRACK02.WAV links to a device",
+             lambda out, _: os.symlink("/dev/full", os.path.join(out, "TRACK02.WAV")),
+             2, 5, not_plain),
+            ("TRACK02.WAV is a FIFO nobody reads",
+             lambda out, _: os.mkfifo(os.path.join(out, "TRACK02.WAV")), 2, 5, not_plain),
+            ("TRACK02.WAV is a FIFO someone reads",
+             lambda out, _: fifo_with_reader(self, os.path.join(out, "TRACK02.WAV")),
+             2, 5, not_plain),
+            # DOS refuses to create over a read-only file, and so does root here.
+            ("TRACK03.WAV is read-only",
+             lambda out, _: read_only_file(os.path.join(out, "TRACK03.WAV")),
+             3, 5, "Permission denied"),
+            ("the current folder was removed",
+             lambda out, _: ["sh", "-c", 'rmdir "$PWD" && exec "$0" "$@"'],
              1, 3, "No such file or directory"),
-            ("TRACK03.WAV points below a plain file",
-             lambda out: (open(os.path.join(out, "plain"), "w").close(),
-                          os.symlink("plain/TRACK03.WAV", os.path.join(out, "TRACK03.WAV"))),
-             3, 3, "Not a directory"),
-            ("TRACK02.WAV is /dev/full",
-             lambda out: os.symlink("/dev/full", os.path.join(out, "TRACK02.WAV")),
-             2, 101, "No space left on device"),
         ]
         for name, prepare, track, code, cause in cases:
             with self.subTest(name):
-                disc, out, result = self.rip(prepare)
+                before = {}
+
+                def prepare_and_look(out, elsewhere):
+                    wrapper = prepare(out, elsewhere)
+                    before["refused"] = snapshot(os.path.join(out, f"TRACK{track:02d}.WAV"))
+                    before["elsewhere"] = {n: snapshot(os.path.join(elsewhere, n))
+                                           for n in os.listdir(elsewhere)}
+                    return wrapper
+
+                disc, out, result = self.rip(prepare_and_look)
                 assert_stopped(self, result, code, track, cause)
+                if not os.path.isdir(out):
+                    continue
                 for n in range(1, track):
                     assert_wav(self, os.path.join(out, f"TRACK{n:02d}.WAV"), disc.track_bytes(n))
                 self.assertNotIn(f"TRACK{track + 1:02d}.WAV", wav_files(out))
+                # The name that was refused, and whatever it pointed to, are as they were.
+                self.assertEqual(snapshot(os.path.join(out, f"TRACK{track:02d}.WAV")),
+                                 before["refused"])
+                elsewhere = os.path.join(os.path.dirname(out), "elsewhere")
+                self.assertEqual({n: snapshot(os.path.join(elsewhere, n))
+                                  for n in os.listdir(elsewhere)}, before["elsewhere"])
 
     def test_a_read_only_folder_stops_the_run(self):
         # root writes anywhere; a user without that privilege stands in.
         popen = dict(user=65534, group=65534, extra_groups=[]) if os.geteuid() == 0 else {}
-        disc, out, result = self.rip(lambda out: os.chmod(out, 0o555), **popen)
+        disc, out, result = self.rip(lambda out, _: os.chmod(out, 0o555), **popen)
         assert_stopped(self, result, 5, 1, "Permission denied")
         self.assertEqual(wav_files(out), [])
+
+
+class ExistingFiles(unittest.TestCase):
+    """An existing TRACKnn.WAV is replaced, but a file that another name shares
+    (a hard link planted in a shared folder) is never written into."""
+
+    def test_an_existing_file_is_replaced(self):
+        cases = [
+            # name, preparation of TRACK01.WAV's folder, a second name expected to keep b"old"
+            ("a longer plain file", lambda out: read_write_file(out, "TRACK01.WAV"), None),
+            ("a file that another name shares",
+             lambda out: os.link(read_write_file(out, "other"), os.path.join(out, "TRACK01.WAV")),
+             "other"),
+            ("a file shared with a name in another folder",
+             lambda out: os.link(read_write_file(os.path.dirname(out), "shared"),
+                                 os.path.join(out, "TRACK01.WAV")), "../shared"),
+        ]
+        for name, prepare, other in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                disc = make_disc(os.path.join(folder, "image"), [Track(12)])
+                out = os.path.join(folder, "out")
+                os.mkdir(out)
+                prepare(out)
+                result = run(disc.cue, "1", cwd=out)
+                self.assertEqual(result.code, 0, result.screen + result.stderr)
+                assert_wav(self, os.path.join(out, "TRACK01.WAV"), disc.track_bytes(1))
+                if other is not None:
+                    with open(os.path.join(out, other), "rb") as f:
+                        self.assertEqual(f.read(), b"old" * 100000)
+                    self.assertEqual(os.stat(os.path.join(out, "TRACK01.WAV")).st_nlink, 1)
+
+
+def read_write_file(folder: str, name: str) -> str:
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(b"old" * 100000)
+    return path
 
 
 MOUNT_AND_RIP = r"""

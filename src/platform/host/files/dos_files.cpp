@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +16,10 @@ namespace {
 
 int SystemOpen(const char* name, int flags, mode_t mode) {
     return open(name, flags, mode);
+}
+
+int SystemStat(int descriptor, struct stat* status) {
+    return fstat(descriptor, status);
 }
 
 // DOS hands out handles from 5 up; 0 to 4 are the standard devices. Fifteen
@@ -47,6 +52,72 @@ OpenFile* Find(FileHandle handle) {
 uint16_t Failure(const std::string& name, int cause) {
     fprintf(stderr, "schaufel: %s: %s\n", name.c_str(), strerror(cause));
     return DosErrorFromErrno(cause);
+}
+
+// A name the program will not write to, though the system would let it.
+uint16_t NotAPlainFile(const std::string& name) {
+    fprintf(stderr, "schaufel: %s: Not a regular file\n", name.c_str());
+    return 5;
+}
+
+// Closes a descriptor the create will not use; -1 with `error` set.
+int GiveUp(int descriptor, uint16_t failure, uint16_t* error) {
+    HostFileCalls.Close(descriptor);
+    *error = failure;
+    return -1;
+}
+
+int CreateNew(const char* name, uint16_t* error) {
+    int descriptor =
+        HostFileCalls.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        *error = Failure(name, errno);
+    }
+    return descriptor;
+}
+
+// DOS's create (a new empty file, or the old one cut to nothing) with the
+// care a folder that others may write to asks for. Whatever already bears
+// the name is opened without following a link, without creating and without
+// waiting for a FIFO's reader, and only a plain file with write permission
+// passes. Returns the descriptor, or -1 with `error` set.
+int OpenForCreate(const char* name, uint16_t* error) {
+    int descriptor = HostFileCalls.Open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (descriptor < 0) {
+        if (errno == ENOENT) {
+            return CreateNew(name, error);
+        }
+        // A link is refused with ELOOP, a FIFO or socket nobody reads with ENXIO.
+        *error = errno == ELOOP || errno == ENXIO ? NotAPlainFile(name) : Failure(name, errno);
+        return -1;
+    }
+    struct stat status;
+    if (HostFileCalls.Stat(descriptor, &status) != 0) {
+        return GiveUp(descriptor, Failure(name, errno), error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return GiveUp(descriptor, NotAPlainFile(name), error);
+    }
+    // DOS refuses to create over a read-only file, whoever asks: root's
+    // licence to write anyway must not overwrite what a user protected.
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return GiveUp(descriptor, Failure(name, EACCES), error);
+    }
+    // Another name shares this file (a hard link planted in a shared
+    // folder): cutting it would cut that name's file too, so this name gets
+    // a file of its own and the other keeps what it holds.
+    if (status.st_nlink > 1) {
+        HostFileCalls.Close(descriptor);
+        if (HostFileCalls.Unlink(name) != 0) {
+            *error = Failure(name, errno);
+            return -1;
+        }
+        return CreateNew(name, error);
+    }
+    if (HostFileCalls.Truncate(descriptor, 0) != 0) {
+        return GiveUp(descriptor, Failure(name, errno), error);
+    }
+    return descriptor;
 }
 
 // Writes all `count` bytes; 0 or the errno of the failure. `done` receives
@@ -95,12 +166,12 @@ uint16_t CloseOpenFile(OpenFile* file) {
 
 }  // namespace
 
-const FileCalls SystemFileCalls = {SystemOpen, write, lseek, ftruncate, close};
+const FileCalls SystemFileCalls = {SystemOpen, write, lseek, ftruncate, close, SystemStat, unlink};
 FileCalls HostFileCalls = SystemFileCalls;
 
 uint16_t DosErrorFromErrno(int error) {
     switch (error) {
-        case EACCES: case EPERM: case EISDIR: return 5;
+        case EACCES: case EPERM: case EISDIR: case EEXIST: return 5;
         case ENOENT: case ENOTDIR: return 3;
         case EMFILE: case ENFILE: return 4;
         case EROFS: return 150;   // write-protected disk
@@ -117,9 +188,10 @@ uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {
     if (slot == MaxOpenFiles) {
         return 4;
     }
-    int descriptor = HostFileCalls.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    uint16_t error = 0;
+    int descriptor = OpenForCreate(name, &error);
     if (descriptor < 0) {
-        return Failure(name, errno);
+        return error;
     }
     OpenFile& file = Files[slot];
     if (file.gathered == nullptr) {

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Every system call the file services make goes through this table, so a
@@ -15,6 +16,8 @@ struct FileCalls {
     off_t (*Seek)(int descriptor, off_t offset, int whence);
     int (*Truncate)(int descriptor, off_t length);
     int (*Close)(int descriptor);
+    int (*Stat)(int descriptor, struct stat* status);
+    int (*Unlink)(const char* name);
 };
 
 extern const FileCalls SystemFileCalls;
