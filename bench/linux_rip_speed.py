@@ -3,10 +3,17 @@
 
 Makes a disc image of MINUTES minutes (default 60) in 12 tracks, then, in
 alternating rounds, times `cat image.bin > copy` and `schaufel 0` (which
-writes TRACK01.WAV ... TRACK12.WAV) into the same folder on the same
-filesystem, and prints the median of each, the median of the pairwise ratios
-(cat time / rip time: 1.0 is as fast as cat) and the rip's peak resident
-memory.
+writes TRACK01.WAV ... TRACK12.WAV) on the same filesystem, under two
+conditions:
+
+  new files    the output folder is empty, as a user's is before a rip: the
+               filesystem must find room for every byte;
+  overwritten  both replace their files of the round before, as a user
+               ripping the same disc again would.
+
+It prints, for each condition, the median time of each, the median of the
+pairwise ratios (cat time / rip time: 1.0 is as fast as cat) and the rip's
+peak resident memory.
 
     bench/linux_rip_speed.py [--minutes 60] [--rounds 9] [--schaufel build/schaufel] [--folder DIR]
 
@@ -14,6 +21,7 @@ memory.
 ever reaching user space.
 """
 import argparse
+import glob
 import os
 import shutil
 import statistics
@@ -38,6 +46,44 @@ def timed(command, cwd, env=None, stdout=None):
         return elapsed, int(report.read().split()[-1])
 
 
+def empty(folder):
+    """Removes every file in `folder` and lets the filesystem settle, so the
+    freeing of the old blocks is not charged to the next timed run."""
+    for path in glob.glob(os.path.join(folder, "*")):
+        os.remove(path)
+    os.sync()
+
+
+class Condition:
+    def __init__(self, name, folder, fresh):
+        self.name, self.folder, self.fresh = name, folder, fresh
+        self.cat, self.rip, self.ratios, self.peak = [], [], [], 0
+        os.makedirs(folder, exist_ok=True)
+
+    def round(self, binary, schaufel, env):
+        # The shell opens (and truncates) the copy inside the timed command,
+        # as the rip opens its WAV files inside its own.
+        if self.fresh:
+            empty(self.folder)
+        cat_time, _ = timed(["sh", "-c", 'exec cat "$0" > copy.bin', binary], self.folder)
+        if self.fresh:
+            empty(self.folder)
+        rip_time, rss = timed([schaufel, "0"], self.folder, env=env, stdout=subprocess.DEVNULL)
+        self.cat.append(cat_time)
+        self.rip.append(rip_time)
+        self.ratios.append(cat_time / rip_time)
+        self.peak = max(self.peak, rss)
+
+    def report(self, mb):
+        cat, rip = statistics.median(self.cat), statistics.median(self.rip)
+        print(f"{self.name}:")
+        print(f"  cat:        {cat:.3f} s median  ({mb / cat:.0f} MB/s)")
+        print(f"  schaufel 0: {rip:.3f} s median  ({mb / rip:.0f} MB/s)")
+        print(f"  ratio:      {statistics.median(self.ratios):.2f} of cat's speed (median of the pairs; "
+              f"{min(self.ratios):.2f} to {max(self.ratios):.2f})")
+        print(f"  peak RSS:   {self.peak / 1024:.1f} MiB (schaufel)")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--minutes", type=int, default=60)
@@ -48,8 +94,6 @@ def main():
 
     folder = args.folder or tempfile.mkdtemp(prefix="schaufel-bench-")
     image = os.path.join(folder, "image")
-    out = os.path.join(folder, "out")
-    os.makedirs(out, exist_ok=True)
     sectors = args.minutes * 60 * 75
     per_track = sectors // 12
     cue = os.path.join(image, "disc.cue")
@@ -66,28 +110,22 @@ def main():
         while f.read(1 << 24):
             pass
 
+    conditions = [Condition("new files", os.path.join(folder, "new"), True),
+                  Condition("overwritten files", os.path.join(folder, "again"), False)]
+    # The files the first overwriting round replaces.
+    conditions[1].round(binary, schaufel, env)
+    conditions[1].__init__(conditions[1].name, conditions[1].folder, False)
+
     # The two run in turn, and each pair gives one ratio, so a machine that
     # speeds up or slows down during the run does not favour either side.
-    # Both overwrite their files of the round before, as a user ripping the
-    # same disc again would.
-    cat_times, rip_times, ratios, peak = [], [], [], 0
     for _ in range(args.rounds):
-        # The shell opens (and truncates) the copy inside the timed command,
-        # as the rip opens its WAV files inside its own.
-        cat_time, _ = timed(["sh", "-c", 'exec cat "$0" > copy.bin', binary], out)
-        rip_time, rss = timed([schaufel, "0"], out, env=env, stdout=subprocess.DEVNULL)
-        cat_times.append(cat_time)
-        rip_times.append(rip_time)
-        ratios.append(cat_time / rip_time)
-        peak = max(peak, rss)
+        for condition in conditions:
+            condition.round(binary, schaufel, env)
 
     mb = size / 1e6
-    print(f"image:      {mb:.0f} MB, {args.minutes} minutes, 12 tracks, {args.rounds} pairs of runs")
-    print(f"cat:        {statistics.median(cat_times):.3f} s median  ({mb / statistics.median(cat_times):.0f} MB/s)")
-    print(f"schaufel 0: {statistics.median(rip_times):.3f} s median  ({mb / statistics.median(rip_times):.0f} MB/s)")
-    print(f"ratio:      {statistics.median(ratios):.2f} of cat's speed (median of the pairs; "
-          f"{min(ratios):.2f} to {max(ratios):.2f})")
-    print(f"peak RSS:   {peak / 1024:.1f} MiB (schaufel)")
+    print(f"image: {mb:.0f} MB, {args.minutes} minutes, 12 tracks, {args.rounds} pairs of runs a condition")
+    for condition in conditions:
+        condition.report(mb)
     if not args.folder:
         shutil.rmtree(folder)
 

@@ -301,7 +301,7 @@ TEST(ExtensionWithoutDisc, ReportsNoDriveWithOneLineNamingPathAndReason) {
 // ready, under the same decoder.
 class EmptyDrive : public cdrom::DiscSource {
 public:
-    cdrom::DiscError ReadTableOfContents(cdrom::TableOfContents*) override { return cdrom::DiscError::kNotReady; }
+    cdrom::DiscError Contents(bool, const cdrom::TableOfContents**) override { return cdrom::DiscError::kNotReady; }
     cdrom::DiscError Read(int32_t, uint32_t, bool, uint8_t*) override { return cdrom::DiscError::kNotReady; }
 };
 
@@ -324,6 +324,49 @@ TEST(DeviceRequest, EmptyDriveAnswersNotReadyToEveryDiscRequest) {
     read[24] = 1;
     cdrom::CarryOutRequest(drive, read);
     EXPECT_EQ(read[3] | read[4] << 8, 0x8002);
+}
+
+// A drive that counts how often it is asked about its disc.
+class CountingDrive : public cdrom::DiscSource {
+public:
+    cdrom::DiscError Contents(bool askForChange, const cdrom::TableOfContents** contents) override {
+        asked += askForChange ? 1 : 0;
+        *contents = &table_;
+        return cdrom::DiscError::kNone;
+    }
+    cdrom::DiscError Read(int32_t, uint32_t count, bool, uint8_t* out) override {
+        memset(out, 0, count * 2352);
+        return cdrom::DiscError::kNone;
+    }
+    int asked = 0;
+
+private:
+    cdrom::TableOfContents table_{1, {{0, 0}}, 400};
+};
+
+TEST(DeviceRequest, OnlyTheProgramsQuestionsAskTheDriveForAChange) {
+    CountingDrive drive;
+    static uint8_t buffer[16 * 2352];
+    for (uint8_t code : {9, 10, 11}) {
+        uint8_t block[33] = {26, 0, 3};
+        PutFar(block + 14, block + 26);
+        block[18] = 7;
+        block[26] = code;
+        block[27] = 1;
+        cdrom::CarryOutRequest(drive, block);
+        EXPECT_EQ(block[3] | block[4] << 8, 0x0100) << int(code);
+    }
+    for (int sector = 0; sector < 400; sector += 16) {
+        uint8_t read[33] = {27, 0, 128};
+        PutFar(read + 14, buffer);
+        read[18] = 16;
+        read[20] = static_cast<uint8_t>(sector);
+        read[21] = static_cast<uint8_t>(sector >> 8);
+        read[24] = 1;
+        cdrom::CarryOutRequest(drive, read);
+        EXPECT_EQ(read[3] | read[4] << 8, 0x0100) << sector;
+    }
+    EXPECT_EQ(drive.asked, 3);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Our CUE/BIN reader on a table of small sheets: where each track starts, what
 // its control byte says, and which bytes each sector reads back as.
+#include <errno.h>
 #include <string.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/cdrom/image_disc.h"
+#include "platform/host/files/file_calls.h"
 #include "image_fixture.h"
 
 using cdrom::DiscError;
@@ -187,8 +189,9 @@ TEST_P(SheetTest, TableAndSectors) {
         cdrom::OpenCueImage(folder.WriteText("disc.cue", c.sheet), &error);
     ASSERT_TRUE(disc) << error;
 
-    TableOfContents contents;
-    ASSERT_EQ(disc->ReadTableOfContents(&contents), DiscError::kNone);
+    const TableOfContents* toc;
+    ASSERT_EQ(disc->Contents(true, &toc), DiscError::kNone);
+    const TableOfContents& contents = *toc;
     EXPECT_EQ(contents.firstTrack, c.firstTrack);
     std::vector<int32_t> starts;
     std::vector<uint8_t> controls;
@@ -249,8 +252,9 @@ TEST(ImageDisc, BareBinIsOneAudioTrack) {
     std::string error;
     auto disc = cdrom::OpenBareBin(folder.path() + "/lone.bin", &error);
     ASSERT_TRUE(disc) << error;
-    TableOfContents contents;
-    ASSERT_EQ(disc->ReadTableOfContents(&contents), DiscError::kNone);
+    const TableOfContents* toc;
+    ASSERT_EQ(disc->Contents(true, &toc), DiscError::kNone);
+    const TableOfContents& contents = *toc;
     EXPECT_EQ(contents.firstTrack, 1);
     ASSERT_EQ(contents.tracks.size(), 1u);
     EXPECT_EQ(contents.tracks[0].start, 0);
@@ -304,6 +308,63 @@ TEST(ImageDisc, BrokenSheetsNameTheLineAndTheFault) {
         const size_t dir = expected.find("DIR");
         if (dir != std::string::npos) expected.replace(dir, 3, folder.path());
         EXPECT_EQ(error, expected);
+    }
+}
+
+// The image's reads through the system-call table, made to fail or to come
+// back short.
+struct ReadFault {
+    const char* name;
+    bool warm;             // sectors 0 to 447 read before the fault: the request straddles two chunks
+    int error;             // errno of the failing reads, 0 for none
+    int failing;           // how many reads fail
+    size_t most;           // bytes a read returns at most
+    DiscError expected;
+    int good;              // sectors delivered before the failure
+};
+
+int Failures;
+ReadFault Fault;
+
+ssize_t FaultyReadAt(int descriptor, void* data, size_t count, off_t offset) {
+    if (Failures < Fault.failing) {
+        ++Failures;
+        errno = Fault.error;
+        return -1;
+    }
+    return SystemFileCalls.ReadAt(descriptor, data, std::min(count, Fault.most), offset);
+}
+
+TEST(ImageDisc, ReadsThatFailOrComeBackShort) {
+    const ReadFault kFaults[] = {
+        {"the first read fails", false, EIO, 1, SIZE_MAX, DiscError::kReadFault, 0},
+        {"the read of the second chunk fails", true, EIO, 1, SIZE_MAX, DiscError::kReadFault, 8},
+        {"reads return 1,000 bytes at most", true, 0, 0, 1000, DiscError::kNone, 16},
+        {"an interrupted read is made again", true, EINTR, 3, SIZE_MAX, DiscError::kNone, 16},
+    };
+    fixture::Folder folder;
+    folder.WriteBin("r.bin", 13, 600);
+    const std::string cue = folder.WriteText("r.cue", "FILE \"r.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    for (const ReadFault& fault : kFaults) {
+        SCOPED_TRACE(fault.name);
+        Fault = fault;
+        Failures = 0;
+        std::string error;
+        auto disc = cdrom::OpenCueImage(cue, &error);
+        ASSERT_TRUE(disc) << error;
+        std::vector<uint8_t> out(16 * 2352, 0xA5);
+        if (fault.warm) ASSERT_EQ(disc->ReadRaw(0, 1, out.data()), DiscError::kNone);
+        out.assign(out.size(), 0xA5);
+        HostFileCalls.ReadAt = FaultyReadAt;
+        const DiscError got = disc->ReadRaw(440, 16, out.data());
+        HostFileCalls = SystemFileCalls;
+        EXPECT_EQ(got, fault.expected);
+        std::vector<uint8_t> expected(out.size(), 0xA5);
+        for (int s = 0; s < fault.good; ++s) {
+            const std::vector<uint8_t> bytes = fixture::SectorBytes(13, 440 + s, 2352);
+            std::copy(bytes.begin(), bytes.end(), expected.begin() + s * 2352);
+        }
+        EXPECT_TRUE(out == expected);
     }
 }
 

@@ -26,8 +26,9 @@ TEST(LibcdioImage, TocImageAnswersTableFlagsAndSectors) {
     auto disc = cdrom::OpenLibcdioImage(toc, &error);
     ASSERT_TRUE(disc) << error;
 
-    cdrom::TableOfContents contents;
-    ASSERT_EQ(disc->ReadTableOfContents(&contents), DiscError::kNone);
+    const cdrom::TableOfContents* table;
+    ASSERT_EQ(disc->Contents(true, &table), DiscError::kNone);
+    const cdrom::TableOfContents& contents = *table;
     EXPECT_EQ(contents.firstTrack, 1);
     ASSERT_EQ(contents.tracks.size(), 2u);
     EXPECT_EQ(contents.tracks[0].start, 0);

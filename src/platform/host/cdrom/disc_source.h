@@ -46,8 +46,11 @@ class DiscSource {
 public:
     virtual ~DiscSource() = default;
 
-    // kNotReady when the drive holds no disc.
-    virtual DiscError ReadTableOfContents(TableOfContents* contents) = 0;
+    // The disc's table of contents, read once per disc and kept in the
+    // source. With `askForChange` a drive is first asked whether its disc was
+    // changed, and a new disc's table is read; an image never changes.
+    // kNotReady when the drive holds no disc; `contents` is then untouched.
+    virtual DiscError Contents(bool askForChange, const TableOfContents** contents) = 0;
 
     // `count` sectors from HSG sector `start`, every one inside the disc, into
     // `out`: kRawSectorSize bytes a sector, or kCookedSectorSize of a data

@@ -36,8 +36,8 @@ class ImageDisc : public DiscSource {
 public:
     bool Open(const CueSheet& sheet, std::string* error);
 
-    DiscError ReadTableOfContents(TableOfContents* contents) override {
-        *contents = contents_;
+    DiscError Contents(bool, const TableOfContents** contents) override {
+        *contents = &contents_;
         return DiscError::kNone;
     }
 

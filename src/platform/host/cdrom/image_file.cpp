@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "platform/host/files/file_calls.h"
+
 namespace cdrom {
 
 namespace {
@@ -16,13 +18,15 @@ constexpr size_t kChunkBytes = 448 * 2352;
 }
 
 ImageFile::~ImageFile() {
-    if (descriptor_ >= 0) close(descriptor_);
+    if (descriptor_ >= 0) HostFileCalls.Close(descriptor_);
 }
 
 bool ImageFile::Open(const std::string& path, bool bigEndian, std::string* reason) {
-    descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would keep the open waiting for a writer;
+    // the check after it turns away everything but a plain file.
+    descriptor_ = HostFileCalls.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     struct stat info;
-    if (descriptor_ < 0 || fstat(descriptor_, &info) != 0) {
+    if (descriptor_ < 0 || HostFileCalls.Stat(descriptor_, &info) != 0) {
         *reason = strerror(errno);
         return false;
     }
@@ -41,8 +45,9 @@ bool ImageFile::Fill(uint64_t offset) {
     chunkOffset_ = offset;
     chunkLength_ = 0;
     while (chunkLength_ < kChunkBytes) {
-        ssize_t got = pread(descriptor_, chunk_.data() + chunkLength_, kChunkBytes - chunkLength_,
-                            static_cast<off_t>(offset + chunkLength_));
+        ssize_t got = HostFileCalls.ReadAt(descriptor_, chunk_.data() + chunkLength_,
+                                           kChunkBytes - chunkLength_,
+                                           static_cast<off_t>(offset + chunkLength_));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             chunkLength_ = 0;

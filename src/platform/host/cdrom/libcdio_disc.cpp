@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <cdio/mmc_ll_cmds.h>
@@ -22,9 +23,10 @@ public:
     LibcdioDisc(CdioHandle cdio, std::string source, driver_id_t driver, bool device)
         : cdio_(std::move(cdio)), source_(std::move(source)), driver_(driver), device_(device) {}
 
-    DiscError ReadTableOfContents(TableOfContents* contents) override;
+    DiscError Contents(bool askForChange, const TableOfContents** contents) override;
 
 private:
+    DiscError ReadTable();
     DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out) override;
     driver_return_code_t ReadRun(lsn_t start, uint32_t count, bool raw, bool audio, uint8_t* out);
 
@@ -33,14 +35,27 @@ private:
     driver_id_t driver_;
     bool device_;
     std::vector<uint8_t> scratch_;
+    TableOfContents contents_;
+    bool haveTable_ = false;   // contents_ is the table of the disc in the drive
 };
 
-DiscError LibcdioDisc::ReadTableOfContents(TableOfContents* contents) {
+DiscError LibcdioDisc::Contents(bool askForChange, const TableOfContents** contents) {
     // libcdio keeps the table it read first; a new disc needs a new handle.
-    if (device_ && cdio_get_media_changed(cdio_.get()) == 1) {
+    if (askForChange && device_ && cdio_get_media_changed(cdio_.get()) == 1) {
+        haveTable_ = false;
         CdioHandle again = OpenCdio(source_, driver_);
         if (again) cdio_ = std::move(again);
     }
+    if (!haveTable_) {
+        const DiscError error = ReadTable();
+        if (error != DiscError::kNone) return error;
+        haveTable_ = true;
+    }
+    *contents = &contents_;
+    return DiscError::kNone;
+}
+
+DiscError LibcdioDisc::ReadTable() {
     CdIo_t* cdio = cdio_.get();
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t count = cdio_get_num_tracks(cdio);
@@ -48,18 +63,20 @@ DiscError LibcdioDisc::ReadTableOfContents(TableOfContents* contents) {
         first + count - 1 > 99) {
         return DiscError::kNotReady;
     }
-    contents->firstTrack = first;
-    contents->tracks.clear();
+    TableOfContents contents;
+    contents.firstTrack = first;
     for (track_t track = first; track < first + count; ++track) {
         uint8_t control = 0;
         if (cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO) control |= kControlData;
         if (cdio_get_track_copy_permit(cdio, track) == CDIO_TRACK_FLAG_TRUE) control |= kControlCopyPermitted;
         if (cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE) control |= kControlPreEmphasis;
         if (cdio_get_track_channels(cdio, track) == 4) control |= kControlFourChannels;
-        contents->tracks.push_back(TrackEntry{cdio_get_track_lsn(cdio, track), control});
+        contents.tracks.push_back(TrackEntry{cdio_get_track_lsn(cdio, track), control});
     }
-    contents->leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
-    return contents->leadOut == CDIO_INVALID_LSN ? DiscError::kNotReady : DiscError::kNone;
+    contents.leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    if (contents.leadOut == CDIO_INVALID_LSN) return DiscError::kNotReady;
+    contents_ = std::move(contents);
+    return DiscError::kNone;
 }
 
 driver_return_code_t LibcdioDisc::ReadRun(lsn_t start, uint32_t count, bool raw, bool audio,
@@ -171,8 +188,8 @@ std::unique_ptr<DiscSource> OpenLibcdioImage(const std::string& imagePath, std::
         return nullptr;
     }
     auto disc = cdio ? std::make_unique<LibcdioDisc>(std::move(cdio), imagePath, driver, false) : nullptr;
-    TableOfContents contents;
-    if (!disc || disc->ReadTableOfContents(&contents) != DiscError::kNone) {
+    const TableOfContents* contents;
+    if (!disc || disc->Contents(false, &contents) != DiscError::kNone) {
         *error = imagePath + ": libcdio cannot read it as a disc image";
         return nullptr;
     }

@@ -54,13 +54,16 @@ DiscError IoctlInput(DiscSource& disc, const uint8_t* request) {
     // Never write past the area the request gave.
     if (length < needed) return DiscError::kGeneralFailure;
 
-    TableOfContents contents;
-    const DiscError error = disc.ReadTableOfContents(&contents);
+    // Each of the program's questions asks a drive whether its disc was
+    // changed; a changed disc's table is read before the answer.
+    const TableOfContents* toc;
+    const DiscError error = disc.Contents(true, &toc);
     if (error != DiscError::kNone) return error;
+    const TableOfContents& contents = *toc;
     switch (code) {
         case kMediaChanged:
-            // An image never changes under the program, and a drive's table
-            // is read afresh for every question, so nothing stale is answered.
+            // The table of a changed disc was read above, so nothing stale
+            // is answered from here on.
             control[1] = kMediaNotChanged;
             break;
         case kDiscInfo:
@@ -101,9 +104,12 @@ DiscError ReadLong(DiscSource& disc, const uint8_t* request) {
     const uint8_t mode = request[kReadMode];
     if (buffer == nullptr || mode > 1) return DiscError::kGeneralFailure;
 
-    TableOfContents contents;
-    const DiscError error = disc.ReadTableOfContents(&contents);
+    // The table the program's last question read: a read of 16 sectors
+    // does not ask the drive anything else.
+    const TableOfContents* toc;
+    const DiscError error = disc.Contents(false, &toc);
     if (error != DiscError::kNone) return error;
+    const TableOfContents& contents = *toc;
     if (count == 0) return DiscError::kNone;
     if (start < 0 || start >= contents.leadOut) return DiscError::kSectorNotFound;
     // Deliver what lies before the lead-out, then fail: the caller gets the

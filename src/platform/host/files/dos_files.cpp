@@ -166,7 +166,7 @@ uint16_t CloseOpenFile(OpenFile* file) {
 
 }  // namespace
 
-const FileCalls SystemFileCalls = {SystemOpen, write, lseek, ftruncate, close, SystemStat, unlink};
+const FileCalls SystemFileCalls = {SystemOpen, write, lseek, ftruncate, close, SystemStat, unlink, pread};
 FileCalls HostFileCalls = SystemFileCalls;
 
 uint16_t DosErrorFromErrno(int error) {

@@ -1,5 +1,6 @@
 // The Linux side of the DOS file services: the system calls they go through,
-// the error numbers they report, and the gathering of writes.
+// the error numbers they report, and the gathering of writes. The disc image
+// reader makes its system calls through the same table.
 #ifndef KLANGSCHAUFEL_HOST_FILES_FILE_CALLS_H
 #define KLANGSCHAUFEL_HOST_FILES_FILE_CALLS_H
 
@@ -8,8 +9,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// Every system call the file services make goes through this table, so a
-// test can put a full disk or a locked folder in their way.
+// Every system call the file services and the image reader make goes
+// through this table, so a test can put a full disk, a locked folder or a
+// failing read in their way.
 struct FileCalls {
     int (*Open)(const char* name, int flags, mode_t mode);
     ssize_t (*Write)(int descriptor, const void* data, size_t count);
@@ -18,6 +20,7 @@ struct FileCalls {
     int (*Close)(int descriptor);
     int (*Stat)(int descriptor, struct stat* status);
     int (*Unlink)(const char* name);
+    ssize_t (*ReadAt)(int descriptor, void* data, size_t count, off_t offset);
 };
 
 extern const FileCalls SystemFileCalls;
