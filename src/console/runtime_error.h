@@ -4,9 +4,10 @@
 
 #include <stdint.h>
 
-// Follows every file operation: 0 passes; any other error number writes
-// "Runtime error NNN at SSSS:OOOO." and ends the program with that number as
-// exit code. The place is the caller's: its code segment and return offset.
+// Follows every file operation: 0 passes; any other error number leaves the
+// track file being written a valid WAV of what it holds, writes "Runtime
+// error NNN at SSSS:OOOO." and ends the program with that number as exit
+// code. The place is the caller's: its code segment and return offset.
 void IoCheck(uint16_t error);
 
 // The report itself, for a place the caller names.

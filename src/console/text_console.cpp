@@ -1,5 +1,6 @@
 #include "console/text_console.h"
 
+#include "copy/track_file.h"
 #include "platform/platform.h"
 
 uint8_t CurrentAttribute;
@@ -27,6 +28,7 @@ void StopOnBreak() {
     }
     PlatformFlushKeys();
     PlatformConsoleWrite("^C\r\n", 4, CurrentAttribute);
+    LeaveTrackFileValid();
     PlatformExit(BreakExitCode);
 }
 
@@ -146,4 +148,9 @@ void WaitForEnter() {
             ++typed;
         }
     }
+}
+
+void EndOnSystemBreak(uint8_t code) {
+    LeaveTrackFileValid();
+    PlatformExit(code);
 }

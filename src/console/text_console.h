@@ -41,4 +41,11 @@ bool KeyWaiting();
 // An extended key gives 0, then its scan code at the next call.
 uint8_t ReadKeyCode();
 
+// Ctrl-Break ends the program with BreakExitCode at the next screen write or
+// key read, after a caret, C and CR LF; a break the system reports itself
+// (DOS's own ^C during a DOS call, a signal on Linux) ends it here, at once
+// and silently, with `code`. Either way the track file being written is left
+// a valid WAV of what it holds.
+[[noreturn]] void EndOnSystemBreak(uint8_t code);
+
 #endif

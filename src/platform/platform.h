@@ -91,6 +91,11 @@ uint16_t PlatformWriteFile(FileHandle handle, const void* data, uint16_t count,
                            uint16_t* written);
 // Moves the file position to `offset` bytes from the start of the file.
 uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset);
+// Moves the file position to the end of the file; `length` receives the
+// file's length as the disk holds it (0 when not even that can be had). On
+// Linux the gathered writes go out first: their failure is what the call
+// returns, and `length` then tells how far the disk took them.
+uint16_t PlatformFileEnd(FileHandle handle, uint32_t* length);
 uint16_t PlatformCloseFile(FileHandle handle);
 
 // ---- 4. multiplex interrupt and far addresses --------------------------------

@@ -5,7 +5,7 @@ import shutil
 import tempfile
 import unittest
 
-from discs import Track, make_disc
+from discs import SECTOR, Track, make_disc, wav_header
 from dosbox import ENTER, run_dos
 
 YELLOW = 14
@@ -78,8 +78,15 @@ class CtrlBreak(unittest.TestCase):
         self.assertEqual(result.exit_code, 255, result.text())
         self.assertTrue(result.row_text(result.cursor[0] - 1).endswith("^C"), result.text())
         self.assertIsNone(result.find("Done!"))
-        size = os.path.getsize(os.path.join(result.folder, "TRACK01.WAV"))
-        self.assertLess(size, 44 + 12000 * 2352)
+        # The file holds whole blocks from the track's start, and its header
+        # says how many.
+        with open(os.path.join(result.folder, "TRACK01.WAV"), "rb") as f:
+            data = f.read()
+        sectors, rest = divmod(len(data) - 44, SECTOR)
+        self.assertEqual(rest, 0)
+        self.assertLess(sectors, 12000)
+        self.assertEqual(data[:44], wav_header(sectors * SECTOR))
+        self.assertTrue(data[44:] == disc.read_sectors(0, sectors), "audio differs from the image")
         self.assertEqual(result.changed_vectors(), [])
 
     def test_break_after_the_first_page_was_left_with_enter(self):

@@ -165,10 +165,10 @@ class DiskFull(Disc):
 
         self.assertIsNone(floppy_file(floppy, b"TRACK02 WAV"))
         data = floppy_file(floppy, b"TRACK01 WAV")
-        # As far as the disk took it: the header for the whole track, then
-        # the audio up to the last cluster.
+        # As far as the disk took it, up to the last cluster, and a header
+        # that says so.
         self.assertEqual(len(data), 354 * 1024)
-        self.assertEqual(data[:44], wav_header(200 * SECTOR))
+        self.assertEqual(data[:44], wav_header(len(data) - 44))
         self.assertTrue(data[44:] == self.disc.track_bytes(1)[:len(data) - 44])
 
 

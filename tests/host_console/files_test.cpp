@@ -22,6 +22,7 @@ namespace {
 // A disk in memory with room for `room` bytes and a log of the calls made.
 struct FakeDisk {
     std::string bytes;
+    size_t position = 0;
     size_t room = SIZE_MAX;
     int open_error = 0;
     int write_error = 0;   // when set, every write fails with it
@@ -47,20 +48,33 @@ ssize_t FakeWrite(int, const void* data, size_t count) {
         errno = Disk.write_error;
         return -1;
     }
-    size_t left = Disk.room - Disk.bytes.size();
+    // Bytes written over need no room; a nearly full disk takes what fits,
+    // as write(2) does.
+    size_t left = Disk.room > Disk.position ? Disk.room - Disk.position : 0;
     if (left == 0) {
         errno = ENOSPC;
         return -1;
     }
-    // A nearly full disk takes what fits, as write(2) does.
     size_t taken = count < left ? count : left;
-    Disk.bytes.append(static_cast<const char*>(data), taken);
+    if (Disk.bytes.size() < Disk.position + taken) {
+        Disk.bytes.resize(Disk.position + taken);
+    }
+    Disk.bytes.replace(Disk.position, taken, static_cast<const char*>(data), taken);
+    Disk.position += taken;
     return static_cast<ssize_t>(taken);
 }
 
-off_t FakeSeek(int, off_t offset, int) {
-    Disk.calls.push_back("seek " + std::to_string(offset));
-    return offset;
+off_t FakeSeek(int, off_t offset, int whence) {
+    if (whence == SEEK_END) {
+        Disk.calls.push_back("seek end");
+        Disk.position = Disk.bytes.size() + static_cast<size_t>(offset);
+    } else if (whence == SEEK_CUR) {
+        Disk.position += static_cast<size_t>(offset);
+    } else {
+        Disk.calls.push_back("seek " + std::to_string(offset));
+        Disk.position = static_cast<size_t>(offset);
+    }
+    return static_cast<off_t>(Disk.position);
 }
 
 int FakeTruncate(int, off_t) {
@@ -175,6 +189,36 @@ TEST_F(FakeFiles, DiskFullFoundWhileGatheringFailsThatWriteAndEveryLaterCall) {
     EXPECT_EQ(PlatformCloseFile(handle), 101);
     EXPECT_EQ(Disk.open_files, 0);
     EXPECT_EQ(Disk.bytes.size(), 100000u);
+}
+
+// The program mends the header after a full disk: the end of the file is
+// where the disk stopped, the failure is told once more, and from there on
+// the file takes writes again.
+TEST_F(FakeFiles, AfterAFullDiskTheEndIsWhereTheDiskStopped) {
+    Disk.room = 100000;
+    FileHandle handle = Create();
+    ASSERT_EQ(Write(handle, std::string(44, 'h')), 0);
+    uint16_t error = 0;
+    for (int block = 0; error == 0 && block < 100; ++block) {
+        error = Write(handle, Block('x'));
+    }
+    ASSERT_EQ(error, 101);
+    uint32_t length = 0;
+    EXPECT_EQ(PlatformFileEnd(handle, &length), 101);
+    EXPECT_EQ(length, 100000u);
+    EXPECT_EQ(PlatformSeekFile(handle, 0), 0);
+    EXPECT_EQ(Write(handle, std::string(44, 'H')), 0);
+    EXPECT_EQ(PlatformCloseFile(handle), 0);
+    EXPECT_EQ(Disk.bytes.size(), 100000u);
+    EXPECT_EQ(Disk.bytes.substr(0, 45), std::string(44, 'H') + "x");
+
+    // Without a failure: what was gathered goes out, then the end is asked.
+    Disk = FakeDisk{};
+    handle = Create();
+    ASSERT_EQ(Write(handle, Block('y')), 0);
+    EXPECT_EQ(PlatformFileEnd(handle, &length), 0);
+    EXPECT_EQ(length, 37632u);
+    EXPECT_EQ(Disk.calls, (std::vector<std::string>{"write 37632", "seek end"}));
 }
 
 TEST_F(FakeFiles, FailureOfTheLastPieceSurfacesAtCloseNamingTheFile) {

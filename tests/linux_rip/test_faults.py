@@ -20,12 +20,13 @@ def events(screen: str) -> list[tuple[str, int]]:
     return [(kind, value) for _, kind, value in sorted(found)]
 
 
-def assert_prefix_of(test, path: str, audio: bytes) -> None:
-    """A file left behind by a stopped run holds nothing but the track's first bytes."""
-    with open(path, "rb") as f:
-        held = f.read()[44:]
-    test.assertLessEqual(len(held), len(audio))
-    test.assertTrue(held == audio[:len(held)], f"{path}: bytes that are not the track's")
+def assert_valid_prefix(test, path: str, audio: bytes) -> None:
+    """A file left behind by a stopped run is a valid WAV of the track's
+    first bytes, as many as it holds."""
+    held = os.path.getsize(path) - 44
+    test.assertGreater(held, 0, path)
+    test.assertLess(held, len(audio), path)
+    assert_wav(test, path, audio[:held])
 
 
 class ReadErrors(unittest.TestCase):
@@ -294,13 +295,21 @@ class SmallDisks(unittest.TestCase):
         self.assertNotEqual(result.code, 97, result.stderr)
         return disc, keep, result
 
-    def test_a_full_disk_stops_the_run(self):
-        # 300 KByte: track 1 (about 230 KByte) fits, track 2 does not.
-        disc, keep, result = self.rip_into_tmpfs([Track(100), Track(100), Track(100)], "size=300k")
-        assert_stopped(self, result, 101, 2, "No space left on device")
-        assert_wav(self, os.path.join(keep, "TRACK01.WAV"), disc.track_bytes(1))
-        self.assertEqual(wav_files(keep), ["TRACK01.WAV", "TRACK02.WAV"])
-        assert_prefix_of(self, os.path.join(keep, "TRACK02.WAV"), disc.track_bytes(2))
+    def test_a_full_disk_stops_the_run_and_leaves_a_valid_file(self):
+        cases = [
+            # 300 KByte: track 1 (about 230 KByte) fits; track 2 is gathered
+            # whole, so the disk fills only when the file is closed.
+            ("full at the close", [Track(100), Track(100), Track(100)], "size=300k"),
+            # Track 2 (about 2.3 MB) fills the disk while its first MiB goes out.
+            ("full in mid-track", [Track(100), Track(1000), Track(100)], "size=1000k"),
+        ]
+        for name, tracks, options in cases:
+            with self.subTest(name):
+                disc, keep, result = self.rip_into_tmpfs(tracks, options)
+                assert_stopped(self, result, 101, 2, "No space left on device")
+                assert_wav(self, os.path.join(keep, "TRACK01.WAV"), disc.track_bytes(1))
+                self.assertEqual(wav_files(keep), ["TRACK01.WAV", "TRACK02.WAV"])
+                assert_valid_prefix(self, os.path.join(keep, "TRACK02.WAV"), disc.track_bytes(2))
 
     def test_a_read_only_disk_stops_the_run(self):
         disc, keep, result = self.rip_into_tmpfs([Track(10), Track(10)], "ro,size=64k")

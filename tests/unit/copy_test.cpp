@@ -184,18 +184,59 @@ TEST_F(Copy, FileFaultsStopTheProgram) {
     state.createError = 5;
     EXPECT_EQ(Run(1, 0, 20), 5);
     EXPECT_EQ(fake::ScreenText().substr(0, 25), "Runtime error 005 at 1234");
+    EXPECT_EQ(state.files.count("TRACK01.WAV"), 0u);
 
+    // A failing write stops the run; the file still tells what it holds.
     SetUp();
     state.failingWrite = 2;
     state.writeError = 152;
     EXPECT_EQ(Run(1, 0, 20), 152);
+    EXPECT_EQ(File("TRACK01.WAV"), Header(0));
+    EXPECT_FALSE(state.files.at("TRACK01.WAV").open);
+}
 
-    // The disk takes part of the second block: full.
+// The disk takes part of the third block: full. The header is rewritten to
+// what the disk took, in whole samples, before the report; when even that
+// rewrite fails, the report comes all the same.
+TEST_F(Copy, FullDiskLeavesAnHonestHeaderThenReports101) {
+    for (bool rewriteFails : {false, true}) {
+        SetUp();
+        state.failingWrite = 4;
+        state.shortWrite = 1001;
+        state.diskStaysFull = rewriteFails;
+        EXPECT_EQ(Run(1, 0, 64), 101);
+        EXPECT_EQ(fake::ScreenText().substr(0, 21), "Runtime error 101 at ");
+        std::string file = File("TRACK01.WAV");
+        EXPECT_EQ(file.size(), 44u + 2 * 37632u + 1001u);
+        EXPECT_TRUE(file.substr(44) == Sectors(0, 32) + Sectors(32, 1).substr(0, 1001));
+        uint32_t claimed = rewriteFails ? 64 * 2352u : 2 * 37632u + 1000u;
+        EXPECT_EQ(Field(file, 40), claimed) << "rewrite fails: " << rewriteFails;
+        EXPECT_EQ(Field(file, 4), claimed + 36);
+        EXPECT_FALSE(state.files.at("TRACK01.WAV").open);
+    }
+}
+
+// Ctrl-Break in mid-track, the key way (BIOS) and the system's way (DOS's
+// ^C at the start of a write): exit 255, and the file closed with a header
+// for exactly the blocks it holds.
+TEST_F(Copy, BreakInMidTrackLeavesAValidFile) {
+    state.breakAfterRead = 3;
+    EXPECT_EQ(Run(1, 0, 100), 255);
+    EXPECT_EQ(fake::ScreenText(), "^C\r\n");
+    EXPECT_TRUE(File("TRACK01.WAV") == Header(48) + Sectors(0, 48));
+    EXPECT_FALSE(state.files.at("TRACK01.WAV").open);
+
     SetUp();
-    state.failingWrite = 3;
-    state.shortWrite = 1000;
-    EXPECT_EQ(Run(1, 0, 40), 101);
-    EXPECT_EQ(fake::ScreenText().substr(0, 21), "Runtime error 101 at ");
+    state.systemBreakAtWrite = 4;  // header, two blocks, then the third
+    EXPECT_EQ(Run(1, 0, 100), 255);
+    EXPECT_EQ(fake::ScreenText(), "") << "DOS has shown its ^C";
+    EXPECT_TRUE(File("TRACK01.WAV") == Header(32) + Sectors(0, 32));
+    EXPECT_FALSE(state.files.at("TRACK01.WAV").open);
+
+    // Between tracks there is no file to mend.
+    SetUp();
+    EXPECT_EQ(fake::RunUntilExit([] { EndOnSystemBreak(255); }), 255);
+    EXPECT_TRUE(state.files.empty());
 }
 
 }  // namespace

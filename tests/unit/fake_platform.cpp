@@ -10,6 +10,7 @@
 #include "console/help_screen.h"
 #include "console/text_console.h"
 #include "copy/track_copier.h"
+#include "copy/track_file.h"
 #include "run/track_listing.h"
 
 namespace fake {
@@ -119,6 +120,10 @@ void BuiltInExtension(RegisterRecord& registers) {
                 AnswerIoctl(request);
             } else if (request[2] == 128) {
                 AnswerReadLong(request);
+                if (++state.readCount == state.breakAfterRead) {
+                    state.breakRequested = true;
+                    state.keys = {0x0000};
+                }
             } else {
                 request[3] = 0x03;
                 request[4] = 0x80;
@@ -151,6 +156,7 @@ void Reset() {
     MsfMinute = MsfSecond = MsfFrame = 0;
     CurrentAttribute = 0;
     TrackCutShort = false;
+    TrackFileOpen = false;
 }
 
 int RunUntilExit(const std::function<void()>& body) {
@@ -292,11 +298,16 @@ uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {
 
 uint16_t PlatformWriteFile(FileHandle handle, const void* data, uint16_t count, uint16_t* written) {
     ++state.writeCount;
-    bool faulty = state.writeCount == state.failingWrite;
+    if (state.writeCount == state.systemBreakAtWrite) {
+        EndOnSystemBreak(255);
+    }
+    bool faulty = state.writeCount == state.failingWrite ||
+                  (state.diskStaysFull && state.failingWrite != 0 && state.writeCount > state.failingWrite);
     if (faulty && state.writeError != 0) {
         return state.writeError;
     }
-    uint16_t taken = faulty ? static_cast<uint16_t>(std::min<int>(count, state.shortWrite)) : count;
+    bool first = state.writeCount == state.failingWrite;
+    uint16_t taken = !faulty ? count : first ? static_cast<uint16_t>(std::min<int>(count, state.shortWrite)) : 0;
     fake::File& file = state.files[state.handles.at(handle - 5)];
     if (file.bytes.size() < file.position + taken) {
         file.bytes.resize(file.position + taken);
@@ -309,6 +320,13 @@ uint16_t PlatformWriteFile(FileHandle handle, const void* data, uint16_t count, 
 
 uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset) {
     state.files[state.handles.at(handle - 5)].position = offset;
+    return 0;
+}
+
+uint16_t PlatformFileEnd(FileHandle handle, uint32_t* length) {
+    fake::File& file = state.files[state.handles.at(handle - 5)];
+    file.position = file.bytes.size();
+    *length = static_cast<uint32_t>(file.bytes.size());
     return 0;
 }
 

@@ -62,6 +62,14 @@ struct State {
     int failingWrite = 0;
     uint16_t writeError = 0;   // returned by that write; 0: it is short instead
     int shortWrite = 0;        // bytes the short write takes
+    bool diskStaysFull = false; // every later write takes nothing (or fails likewise)
+    // At the n-th write the system reports a break before the write happens,
+    // as DOS does with a ^C it saw at the start of a call.
+    int systemBreakAtWrite = 0;
+    // Ctrl-Break, as the BIOS delivers it (the flag and a 0000h key), right
+    // after the n-th READ LONG.
+    int breakAfterRead = 0;
+    int readCount = 0;
 
     bool extensionPresent = true;
     uint16_t version = 0x0215;

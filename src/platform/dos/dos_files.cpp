@@ -63,17 +63,44 @@ uint16_t PlatformWriteFile(FileHandle handle, const void* data, uint16_t count,
     return Outcome(carry, ax);
 }
 
-uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset) {
-    // AX=4200h: from the start, offset in CX:DX; the new position in DX:AX.
+// AH=42h: AL where from (0 the start, 2 the end), CX:DX the distance; the
+// new position comes back in DX:AX.
+static uint16_t MoveFilePointer(FileHandle handle, uint8_t from, uint32_t distance,
+                                uint32_t* position) {
     bool carry;
-    uint16_t ax = 0x4200;
-    uint16_t low = uint16_t(offset);
+    uint16_t ax = uint16_t(0x4200 | from);
+    uint16_t dx = uint16_t(distance);
     DosCriticalPending = 0;
     asm volatile("int $0x21"
-                 : "=@ccc"(carry), "+a"(ax), "+d"(low)
-                 : "b"(handle), "c"(uint16_t(offset >> 16))
+                 : "=@ccc"(carry), "+a"(ax), "+d"(dx)
+                 : "b"(handle), "c"(uint16_t(distance >> 16))
                  : "memory");
+    if (!carry) *position = uint32_t(dx) << 16 | ax;
     return Outcome(carry, ax);
+}
+
+uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset) {
+    uint32_t position;
+    uint16_t error = MoveFilePointer(handle, 0, offset, &position);
+    if (error == 0) {
+        // AH=3Fh, CX=0: a read of nothing. DOSBox's driver for disk images
+        // forgets, after a write that found the disk full or a seek to the
+        // end, which sector it holds, and a write that stays inside one
+        // sector then never reaches the disk; a read loads the sector again.
+        // Elsewhere it does nothing.
+        bool carry;
+        uint16_t ax = 0x3F00;
+        asm volatile("int $0x21"
+                     : "=@ccc"(carry), "+a"(ax)
+                     : "b"(handle), "c"(uint16_t(0)), "d"(&position)
+                     : "memory");
+    }
+    return error;
+}
+
+uint16_t PlatformFileEnd(FileHandle handle, uint32_t* length) {
+    *length = 0;
+    return MoveFilePointer(handle, 2, 0, length);
 }
 
 uint16_t PlatformCloseFile(FileHandle handle) {

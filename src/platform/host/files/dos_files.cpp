@@ -49,8 +49,17 @@ OpenFile* Find(FileHandle handle) {
 // The DOS error for a call on `name` that failed with `cause` (an errno).
 // The screen shows only DOS's number, which does not say which file or what
 // the system objected to; standard error gets both, so the user can act.
+// The program's last attempt to mend a file after a failure (its header)
+// often meets the same failure again: that is told once.
+std::string ToldName;
+int ToldCause;
+
 uint16_t Failure(const std::string& name, int cause) {
-    fprintf(stderr, "schaufel: %s: %s\n", name.c_str(), strerror(cause));
+    if (name != ToldName || cause != ToldCause) {
+        fprintf(stderr, "schaufel: %s: %s\n", name.c_str(), strerror(cause));
+        ToldName = name;
+        ToldCause = cause;
+    }
     return DosErrorFromErrno(cause);
 }
 
@@ -141,7 +150,8 @@ int WriteAll(int descriptor, const char* data, size_t count, size_t* done) {
 }
 
 // Writes out what is gathered. A failure sticks to the file: the program was
-// told its bytes were written, so every later call on the handle reports it.
+// told its bytes were written, so every later call on the handle reports it,
+// until PlatformFileEnd moves the position to where the disk stopped taking.
 uint16_t Flush(OpenFile* file) {
     if (file->error != 0 || file->used == 0) {
         file->used = 0;
@@ -188,6 +198,7 @@ uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {
     if (slot == MaxOpenFiles) {
         return 4;
     }
+    ToldName.clear();  // a new file: its failures are news
     uint16_t error = 0;
     int descriptor = OpenForCreate(name, &error);
     if (descriptor < 0) {
@@ -263,6 +274,25 @@ uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset) {
         return Failure(file->name, errno);
     }
     return 0;
+}
+
+uint16_t PlatformFileEnd(FileHandle handle, uint32_t* length) {
+    *length = 0;
+    OpenFile* file = Find(handle);
+    if (file == nullptr) {
+        return DosInvalidHandle;
+    }
+    // After a failure the gathered bytes are lost; at the true end of the
+    // file a later write leaves no hole where they were, so the failure,
+    // once reported, stops sticking.
+    uint16_t error = Flush(file);
+    file->error = 0;
+    off_t end = HostFileCalls.Seek(file->descriptor, 0, SEEK_END);
+    if (end < 0) {
+        return error != 0 ? error : Failure(file->name, errno);
+    }
+    *length = static_cast<uint32_t>(end);
+    return error;
 }
 
 uint16_t PlatformCloseFile(FileHandle handle) {

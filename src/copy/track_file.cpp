@@ -1,0 +1,67 @@
+#include "copy/track_file.h"
+
+#include "common/digits.h"
+#include "console/runtime_error.h"
+#include "copy/wave_header.h"
+#include "platform/platform.h"
+
+bool TrackFileOpen;
+
+namespace {
+
+FileHandle TrackHandle;
+WaveHeader TrackHeader;
+
+// The header follows what the file holds, not what the copier sent: after a
+// full disk only the disk knows how much it took, and on Linux that shows
+// only once the gathered writes went out. Cut to whole samples, four bytes
+// each. The header is written wherever the length could be had, the file
+// closed in any case; the first failure is returned.
+uint16_t RewriteHeaderAndClose() {
+    uint32_t length = 0;
+    uint16_t error = PlatformFileEnd(TrackHandle, &length);
+    uint32_t dataBytes = length > WaveHeaderSize ? (length - WaveHeaderSize) & ~3u : 0;
+    SetWaveDataSize(TrackHeader, dataBytes);
+    uint16_t step = PlatformSeekFile(TrackHandle, 0);
+    if (step == 0) {
+        uint16_t written = 0;
+        step = PlatformWriteFile(TrackHandle, &TrackHeader, WaveHeaderSize, &written);
+        if (step == 0 && written != WaveHeaderSize) {
+            step = DosDiskFull;
+        }
+    }
+    error = error != 0 ? error : step;
+    step = PlatformCloseFile(TrackHandle);
+    TrackFileOpen = false;
+    return error != 0 ? error : step;
+}
+
+}  // namespace
+
+void CreateTrackFile(uint8_t track, int32_t sectors) {
+    char name[] = "TRACK00.WAV";
+    TwoDigitText(track, name + 5);
+    IoCheck(PlatformCreateFile(name, &TrackHandle));
+    TrackFileOpen = true;
+    FillWaveHeader(TrackHeader, sectors);
+    AppendToTrackFile(&TrackHeader, WaveHeaderSize);
+}
+
+void AppendToTrackFile(const void* data, uint16_t count) {
+    uint16_t written = 0;
+    uint16_t error = PlatformWriteFile(TrackHandle, data, count, &written);
+    if (error == 0 && written != count) {
+        error = DosDiskFull;
+    }
+    IoCheck(error);
+}
+
+void CloseTrackFile() {
+    IoCheck(RewriteHeaderAndClose());
+}
+
+void LeaveTrackFileValid() {
+    if (TrackFileOpen) {
+        RewriteHeaderAndClose();
+    }
+}
