@@ -8,7 +8,7 @@ import struct
 import tempfile
 import unittest
 
-from discs import Track, make_disc
+from discs import SECTOR, Track, make_disc, wav_header
 from dosbox import ESCAPE, run_dos
 
 
@@ -37,15 +37,16 @@ class FileServices(unittest.TestCase):
     def test_critical_errors_and_dos_break_during_file_calls(self):
         # FAULTS.COM makes DOS's part happen: INT 24h answered "fail" inside
         # the program, or ^C seen by DOS at the start of a call (INT 23h).
-        # Write 1 is the header, write 2 the first block.
+        # Write 1 is the header, writes 2 to 4 the blocks of 16, 16 and 8
+        # sectors. The fault strikes once, so the file is mended after it.
         cases = [
-            # (fault, exit code, report)
-            ("CREATE 1 0", 150, "Runtime error 150"),   # write-protected
-            ("WRITE 2 2", 152, "Runtime error 152"),    # drive not ready
-            ("WRITE 1 C", 162, "Runtime error 162"),    # general failure
-            ("WRITE 3 BREAK", 255, None),
+            # (fault, exit code, report, sectors the file keeps; None: no file)
+            ("CREATE 1 0", 150, "Runtime error 150", None),   # write-protected
+            ("WRITE 3 2", 152, "Runtime error 152", 16),      # drive not ready
+            ("WRITE 1 C", 162, "Runtime error 162", 0),       # general failure
+            ("WRITE 3 BREAK", 255, None, 16),
         ]
-        for fault, code, report in cases:
+        for fault, code, report, kept in cases:
             with self.subTest(fault=fault):
                 result = run_dos(["1"], cue=self.disc.cue, fault=fault)
                 self.assertEqual(result.exit_code, code, result.text())
@@ -61,6 +62,14 @@ class FileServices(unittest.TestCase):
                     # DOS's own echo; the program adds nothing.
                     self.assertEqual(last, "^C", result.text())
                     self.assertIsNone(result.find("Runtime error"), result.text())
+                path = os.path.join(result.folder, "TRACK01.WAV")
+                if kept is None:
+                    self.assertFalse(os.path.exists(path))
+                    continue
+                with open(path, "rb") as f:
+                    data = f.read()
+                self.assertEqual(data[:44], wav_header(kept * SECTOR))
+                self.assertTrue(data[44:] == self.disc.read_sectors(0, kept), "audio differs")
 
     def test_escape_before_the_first_block_leaves_a_header_for_no_data(self):
         result = run_dos(["1"], cue=self.disc.cue, keys=[ESCAPE])

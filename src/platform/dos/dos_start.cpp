@@ -1,6 +1,7 @@
 // Start-up, parameters and exit of the .COM program.
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/command_tail.h"
+#include "console/text_console.h"
 #include "platform/platform.h"
 #include "run/program_run.h"
 
@@ -9,7 +10,7 @@ extern const uint8_t CommandTail[];  // PSP offset 80h, placed by com.ld
 extern void (*const __init_array_start[])();
 extern void (*const __init_array_end[])();
 [[noreturn]] void StartProgram();
-[[noreturn]] void ExitProgram(uint8_t code);
+[[noreturn]] void DosBreakEnd();
 InterruptHandler DosBreakExit;
 }
 
@@ -75,9 +76,9 @@ _start:
 .Lno_memory_text:
     .ascii  "Klangschaufel: zu wenig Speicher.\r\n$"
 
-    # Interrupt 23h: DOS reports a break it noticed itself. DOS calls this on
-    # our own stack, but DS and ES may be anything; end silently with
-    # BreakExitCode (an immediate here, checked below).
+    # Interrupt 23h: DOS reports a break it noticed itself, at the start of
+    # one of our DOS calls, which so never happens. DOS calls this on our own
+    # stack, but DS and ES may be anything. DOS may be called again from here.
     .section .text.DosBreakExit,"ax",@progbits
     .globl DosBreakExit
 DosBreakExit:
@@ -87,11 +88,13 @@ DosBreakExit:
     popw    %es
     cld
     movzwl  %sp, %esp
-    pushl   $255
-    calll   ExitProgram
+    calll   DosBreakEnd
 )");
 
-static_assert(BreakExitCode == 255, "DosBreakExit pushes the break's exit code as 255");
+// The program stands inside a file call, its state as before that call.
+void DosBreakEnd() {
+    EndOnSystemBreak(BreakExitCode);
+}
 
 void StartProgram() {
     for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor)
@@ -147,16 +150,12 @@ void RestoreVectors() {
 
 // ---- exit --------------------------------------------------------------------
 
-void ExitProgram(uint8_t code) {
+void PlatformExit(uint8_t code) {
     // DOS puts 22h-24h back from the PSP, but not 1Bh: a handler left
     // there would point into memory the next program overwrites.
     RestoreVectors();
     asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | code)));
     __builtin_unreachable();
-}
-
-void PlatformExit(uint8_t code) {
-    ExitProgram(code);
 }
 
 uint16_t PlatformCodeSegment() {
