@@ -377,6 +377,39 @@ class Terminal:
             return ""
 
 
+def slow_reads(delay: float = 0.2) -> list[str]:
+    """A prefix for argv that slows every read of the image by `delay`
+    seconds from outside (strace injects the delay after each pread64), so a
+    key or a signal surely comes in mid-track. The image is read a MiB at a
+    time. The program runs as strace's child: signal it through
+    traced_program, since strace holds fatal signals back from itself."""
+    return ["strace", "-f", "-o", "/dev/null", "-e", "trace=pread64",
+            "-e", f"inject=pread64:delay_exit={int(delay * 1_000_000)}"]
+
+
+def strace_works() -> bool:
+    if shutil.which("strace") is None:
+        return False
+    done = subprocess.run([*slow_reads(), "true"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    return done.returncode == 0
+
+
+def traced_program(tracer: int, timeout: float = 5.0) -> int:
+    """The process id of the program strace (process `tracer`) runs."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{tracer}/task/{tracer}/children") as f:
+                children = f.read().split()
+        except FileNotFoundError:
+            children = []
+        if children:
+            return int(children[0])
+        time.sleep(0.02)
+    raise TimeoutError("strace started no program")
+
+
 @dataclasses.dataclass
 class Result:
     stdout: bytes

@@ -4,7 +4,6 @@ import os
 import shlex
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import time
@@ -14,7 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "fixtures"))
 import discs  # noqa: E402
-from terminal import Terminal, schaufel  # noqa: E402
+from terminal import Terminal, schaufel, slow_reads, strace_works  # noqa: E402
 
 HEADER = 44
 BLOCK = 16 * discs.SECTOR
@@ -80,26 +79,12 @@ class EscapeTypedAhead(Folder):
         self.assertTrue(second[HEADER:] == disc.track_bytes(2), "track 2 is not copied whole")
 
 
-# Every read of the image slowed by 0.2 s from outside, so a key surely
-# comes in mid-track. The image is read a MiB at a time.
-SLOW_READS = ["strace", "-f", "-o", "/dev/null", "-e", "trace=pread64",
-              "-e", "inject=pread64:delay_exit=200000"]
-
-
-def strace_works() -> bool:
-    if shutil.which("strace") is None:
-        return False
-    done = subprocess.run([*SLOW_READS, "true"], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    return done.returncode == 0
-
-
 @unittest.skipUnless(strace_works(), "strace cannot trace here")
 class CtrlCDuringCopy(Folder):
     def test_ends_the_program_with_the_terminal_restored(self):
         sectors = 2000
         disc = discs.make_disc(self.path("disc"), [discs.Track(sectors), discs.Track(20)])
-        with Terminal([*SLOW_READS, schaufel(), "1", "2"], cwd=self.folder,
+        with Terminal([*slow_reads(), schaufel(), "1", "2"], cwd=self.folder,
                       env={"SCHAUFEL_CDROM": disc.cue}) as term:
             term.wait_for_text("Lese Track  1")
             term.send_key("C-c")
@@ -111,8 +96,10 @@ class CtrlCDuringCopy(Folder):
         self.assertIsNone(screen.find("Done!"), screen.dump())
         with open(self.path("TRACK01.WAV"), "rb") as f:
             received = f.read()
-        self.assertLess(len(received), HEADER + sectors * discs.SECTOR, "the copy was not broken off")
-        self.assertTrue(received[HEADER:] == disc.track_bytes(1)[:len(received) - HEADER])
+        held = len(received) - HEADER
+        self.assertLess(held, sectors * discs.SECTOR, "the copy was not broken off")
+        self.assertEqual(header_sizes(received), (36 + held, held), "the header tells what it holds")
+        self.assertTrue(received[HEADER:] == disc.track_bytes(1)[:held])
         self.assertFalse(os.path.exists(self.path("TRACK02.WAV")))
 
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "console/text_console.h"
 #include "platform/host/console/key_decoder.h"
 #include "platform/host/console/signals.h"
 #include "platform/host/console/terminal.h"
@@ -33,7 +34,12 @@ void Break() {
     Keys.push_back(0x0000);
 }
 
+// A request to end is a break the system reports: the program ends here,
+// silently, with the shell's code for death by that signal.
 void NoticeSignals() {
+    if (int signal_number = EndRequested()) {
+        EndOnSystemBreak(static_cast<uint8_t>(128 + signal_number));
+    }
     if (TakeInterrupt()) {
         Break();
     }

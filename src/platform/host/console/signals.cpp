@@ -1,5 +1,7 @@
-// Signals the console answers: an interrupt is the PC's Ctrl-Break, and any
-// ending signal must leave the terminal in the modes it was found in.
+// Signals the console answers: an interrupt is the PC's Ctrl-Break; a request
+// to end (SIGTERM, SIGHUP) is a break the system reports, answered between
+// two steps of the program like Ctrl-Break; any other ending signal must at
+// least leave the terminal in the modes it was found in.
 #include "platform/host/console/signals.h"
 
 #include <errno.h>
@@ -17,14 +19,19 @@ namespace {
 int WakePipe[2] = {-1, -1};
 volatile sig_atomic_t Interrupts;
 sig_atomic_t NoticedInterrupts;
+volatile sig_atomic_t EndRequest;  // the signal that asked the program to end
 
-void OnInterrupt(int) {
+void Wake() {
     int saved = errno;
-    Interrupts = Interrupts + 1;
     if (WakePipe[1] >= 0) {
         (void)!write(WakePipe[1], "", 1);
     }
     errno = saved;
+}
+
+void OnInterrupt(int) {
+    Interrupts = Interrupts + 1;
+    Wake();
 }
 
 // Termination by signal: the modes go back, then the signal takes its
@@ -33,6 +40,18 @@ void OnTermination(int signal_number) {
     RestoreTerminalModes();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
+}
+
+// The program ends at its next look at the keyboard or the screen, with the
+// open file mended. Asked a second time, it ends at once: a program that
+// hangs (on a screen nobody reads) must still be stoppable.
+void OnEndRequest(int signal_number) {
+    if (EndRequest != 0) {
+        OnTermination(signal_number);
+        return;
+    }
+    EndRequest = signal_number;
+    Wake();
 }
 
 void Catch(int signal_number, void (*handler)(int), int flags) {
@@ -54,9 +73,9 @@ void ArmSignals() {
         WakePipe[0] = WakePipe[1] = -1;
     }
     Catch(SIGINT, OnInterrupt, SA_RESTART);
-    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-        Catch(signal_number, OnTermination, 0);
-    }
+    Catch(SIGTERM, OnEndRequest, SA_RESTART);
+    Catch(SIGHUP, OnEndRequest, SA_RESTART);
+    Catch(SIGQUIT, OnTermination, 0);
     for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         Catch(signal_number, OnTermination, SA_RESETHAND);
     }
@@ -82,4 +101,8 @@ bool TakeInterrupt() {
     }
     NoticedInterrupts = Interrupts;
     return true;
+}
+
+int EndRequested() {
+    return EndRequest;
 }

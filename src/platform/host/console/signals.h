@@ -15,4 +15,8 @@ void DrainWakePipe();
 // last call: the PC's Ctrl-Break.
 bool TakeInterrupt();
 
+// The signal (SIGTERM, SIGHUP) that asked the program to end, once one
+// came; 0 before.
+int EndRequested();
+
 #endif
