@@ -306,12 +306,7 @@ class Terminal:
         shell = int(self._tmux("display-message", "-p", "-t", "test", "#{pane_pid}").strip())
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            try:
-                with open(f"/proc/{shell}/task/{shell}/children") as f:
-                    children = f.read().split()
-            except FileNotFoundError:
-                children = []
-            for child in children:
+            for child in _children(shell):
                 try:
                     with open(f"/proc/{child}/cmdline", "rb") as f:
                         program = f.read().split(b"\0")[0]
@@ -399,15 +394,20 @@ def traced_program(tracer: int, timeout: float = 5.0) -> int:
     """The process id of the program strace (process `tracer`) runs."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        try:
-            with open(f"/proc/{tracer}/task/{tracer}/children") as f:
-                children = f.read().split()
-        except FileNotFoundError:
-            children = []
+        children = _children(tracer)
         if children:
             return int(children[0])
         time.sleep(0.02)
     raise TimeoutError("strace started no program")
+
+
+def _children(pid: int) -> list[str]:
+    """The process ids of `pid`'s children, as text; none once it is gone."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return f.read().split()
+    except FileNotFoundError:
+        return []
 
 
 @dataclasses.dataclass
