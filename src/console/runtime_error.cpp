@@ -18,7 +18,7 @@ void WriteHex4(uint16_t value) {
 
 }  // namespace
 
-void ReportRuntimeError(uint16_t error, uint16_t segment, uint16_t offset) {
+void ReportRuntimeError(uint16_t error, uint32_t place) {
     // The run ends here whatever the rewrite meets; a full disk still has
     // room for it, since the header is already on the disk.
     LeaveTrackFileValid();
@@ -29,9 +29,9 @@ void ReportRuntimeError(uint16_t error, uint16_t segment, uint16_t offset) {
     WriteText("Runtime error ");
     WriteText(digits);
     WriteText(" at ");
-    WriteHex4(segment);
+    WriteHex4(static_cast<uint16_t>(place >> 16));
     WriteText(":");
-    WriteHex4(offset);
+    WriteHex4(static_cast<uint16_t>(place));
     WriteText(".");
     EndLine();
     PlatformExit(code);
@@ -39,7 +39,7 @@ void ReportRuntimeError(uint16_t error, uint16_t segment, uint16_t offset) {
 
 __attribute__((noinline)) void IoCheck(uint16_t error) {
     if (error != 0) {
-        uintptr_t place = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-        ReportRuntimeError(error, PlatformCodeSegment(), static_cast<uint16_t>(place));
+        ReportRuntimeError(
+            error, PlatformCodePlace(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
     }
 }

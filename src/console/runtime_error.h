@@ -10,7 +10,7 @@
 // code. The place is the caller's: its code segment and return offset.
 void IoCheck(uint16_t error);
 
-// The report itself, for a place the caller names.
-[[noreturn]] void ReportRuntimeError(uint16_t error, uint16_t segment, uint16_t offset);
+// The report itself, for a place the caller names: segment << 16 | offset.
+[[noreturn]] void ReportRuntimeError(uint16_t error, uint32_t place);
 
 #endif

@@ -34,8 +34,12 @@ const uint8_t BreakExitCode = 255;
 // (DOS) or terminal modes (Linux) are restored first; colours are not.
 [[noreturn]] void PlatformExit(uint8_t code);
 
-// The segment half of a place in the program, for the run-time error report.
-uint16_t PlatformCodeSegment();
+// The place in the program that the run-time error report names for the
+// code address `place` (a return address), as segment << 16 | offset, the
+// same on every run of the same program: on DOS the code segment and the
+// address within it; on Linux the distance from the program's load address,
+// read as segment × 16 + offset.
+uint32_t PlatformCodePlace(uintptr_t place);
 
 // ---- 2. console --------------------------------------------------------------
 

@@ -15,7 +15,7 @@ std::string Render(RenderState& state, const std::string& text, uint8_t attribut
 }
 
 std::string PlainText(const std::string& text) {
-    RenderState state{false};
+    RenderState state{ScreenControls::None};
     return Render(state, text, 0x07);
 }
 
@@ -69,7 +69,7 @@ TEST(AttributeSgr, MapsPcColoursToAnsi) {
 }
 
 TEST(RenderText, SendsColoursOnlyWhenTheAttributeChanges) {
-    RenderState state{true};
+    RenderState state{ScreenControls::Colour};
     EXPECT_EQ(Render(state, "a", 0x07), "\x1b[0;37;40ma");
     EXPECT_EQ(Render(state, "b", 0x07), "b");
     EXPECT_EQ(Render(state, "c", 0x9C), "\x1b[0;91;44;5mc");
@@ -78,7 +78,7 @@ TEST(RenderText, SendsColoursOnlyWhenTheAttributeChanges) {
 }
 
 TEST(RenderText, NoColourCodesWithoutATerminal) {
-    RenderState state{false};
+    RenderState state{ScreenControls::None};
     EXPECT_EQ(Render(state, "\x84", 0x9C), "ä");
     std::string out;
     RenderClear(state, 0x1C, 25, 80, out);
@@ -86,7 +86,7 @@ TEST(RenderText, NoColourCodesWithoutATerminal) {
 }
 
 TEST(RenderClear, WritesBlanksInTheAttributeAndHomesTheCursor) {
-    RenderState state{true};
+    RenderState state{ScreenControls::Colour};
     std::string out;
     RenderClear(state, 0x1C, 2, 3, out);
     EXPECT_EQ(out, "\x1b[0;91;44m\x1b[H\x1b[2J\x1b[1;1H   \x1b[2;1H   \x1b[H");

@@ -41,6 +41,16 @@ Two ways to run the program under test (python3 standard library only):
     result = run_without_terminal([schaufel()], stdin=b"\\n\\n")
     assert result.returncode == 0 and b"Klangschaufel" in result.stdout
 
+``run_on_pty`` -- a bare pseudo-terminal, for the bytes the program sends a
+  terminal (which tmux only shows rendered): Enter is typed until it ends::
+
+    result = run_on_pty([schaufel()], env={"TERM": "dumb"})
+    assert b"\\x1b" not in result.stdout
+
+Every way runs the program with LC_ALL=C.UTF-8 and without NO_COLOR unless a
+test's `env` says otherwise: the screens do not change with the locale or the
+colour wishes of whoever runs the tests.
+
 ``schaufel()`` names the program under test: $SCHAUFEL (CTest sets it), else
 build/schaufel in the source tree.
 """
@@ -48,7 +58,9 @@ from __future__ import annotations
 
 import dataclasses
 import os
+import pty
 import re
+import select
 import shlex
 import shutil
 import signal
@@ -68,6 +80,17 @@ BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHT_GREY = range(8)
 DARK_GREY, LIGHT_BLUE, LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED, LIGHT_MAGENTA, YELLOW, WHITE = range(8, 16)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+# What every program under test starts with (see the module's docstring).
+BASE_ENV = {"LC_ALL": "C.UTF-8"}
+UNSET_ENV = ("NO_COLOR",)
+
+
+def program_env(env: Optional[dict[str, str]] = None) -> dict[str, str]:
+    """The environment of a program under test: ours, BASE_ENV, then `env`."""
+    merged = {k: v for k, v in os.environ.items() if k not in UNSET_ENV}
+    return {**merged, **BASE_ENV, **(env or {})}
 
 
 def schaufel() -> str:
@@ -228,7 +251,11 @@ class Terminal:
 
     def __init__(self, argv: Sequence[str], cwd: Optional[str] = None,
                  env: Optional[dict[str, str]] = None, width: int = WIDTH, height: int = HEIGHT,
-                 stderr_to_screen: bool = False):
+                 stderr_to_screen: bool = False, shell_before: str = "", shell_after: str = "",
+                 redirect: str = ""):
+        """`shell_before` and `shell_after` are shell commands run on the
+        terminal right before and after the program; `redirect` is added to
+        the program's command line (``> out.txt``)."""
         global _counter
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is not installed")
@@ -247,13 +274,16 @@ class Terminal:
             f.write("set -g status off\nset -g bell-action none\nset -g history-limit 0\n")
 
         lines = ["cd " + shlex.quote(os.path.abspath(cwd or os.getcwd()))]
-        for name, value in (env or {}).items():
+        lines += [f"unset {name}" for name in UNSET_ENV]
+        for name, value in {**BASE_ENV, **(env or {})}.items():
             lines.append(f"export {name}={shlex.quote(value)}")
-        redirect = "" if stderr_to_screen else " 2>" + shlex.quote(self._stderr)
+        stderr = "" if stderr_to_screen else " 2>" + shlex.quote(self._stderr)
         lines += [
             "stty -g > " + shlex.quote(self._modes_before),
-            " ".join(shlex.quote(a) for a in argv) + redirect,
+            shell_before,
+            " ".join(shlex.quote(a) for a in argv) + stderr + (" " + redirect if redirect else ""),
             "rc=$?",
+            shell_after,
             "stty -g > " + shlex.quote(self._modes_after),
             # Written in one step, so a reader never sees it half done.
             f"echo $rc > {shlex.quote(self._rc)}.tmp && mv {shlex.quote(self._rc)}.tmp {shlex.quote(self._rc)}",
@@ -325,6 +355,9 @@ class Terminal:
         x, y = self._tmux("display-message", "-p", "-t", "test",
                           "#{cursor_x} #{cursor_y}").split()
         return parse_capture(captured, self.width, self.height, (int(y), int(x)))
+
+    def cursor_visible(self) -> bool:
+        return self._tmux("display-message", "-p", "-t", "test", "#{cursor_flag}").strip() == "1"
 
     def wait_for(self, condition: Callable[[Screen], bool], timeout: float = 10.0,
                  what: str = "condition") -> Screen:
@@ -422,6 +455,44 @@ def run_without_terminal(argv: Sequence[str], stdin: bytes = b"", cwd: Optional[
     """Runs `argv` with no controlling terminal (a new session), `stdin` as its
     standard input, and collects its output and exit code."""
     done = subprocess.run(list(argv), input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          cwd=cwd, env={**os.environ, **(env or {})}, timeout=timeout,
+                          cwd=cwd, env=program_env(env), timeout=timeout,
                           start_new_session=True)
     return Result(done.stdout, done.stderr, done.returncode)
+
+
+def run_on_pty(argv: Sequence[str], cwd: Optional[str] = None,
+               env: Optional[dict[str, str]] = None, timeout: float = 30.0) -> Result:
+    """Runs `argv` on a pseudo-terminal of its own (its controlling terminal,
+    standard input, output and error) and collects every byte it writes
+    there. Once it has written something, Enter is typed every 0.1 s until
+    it ends."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            if cwd:
+                os.chdir(cwd)
+            os.execve(argv[0], list(argv), program_env(env))
+        finally:
+            os._exit(127)
+    output = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.1)
+            if ready:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:      # EIO: the program and the terminal are gone
+                    break
+                if not chunk:
+                    break
+                output += chunk
+            elif output:
+                os.write(master, b"\r")
+        else:
+            os.kill(pid, signal.SIGKILL)
+            raise TimeoutError(f"still running after {timeout} s: {output[-200:]!r}")
+    finally:
+        _, status = os.waitpid(pid, 0)
+        os.close(master)
+    return Result(output, b"", os.waitstatus_to_exitcode(status))

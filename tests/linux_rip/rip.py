@@ -40,7 +40,10 @@ class Run:
 def run(cue: str | None, *args: str, cwd: str, wrapper: list[str] | None = None,
         timeout: float = 60, program: str | None = None, **popen) -> Run:
     """Runs `program` (the build's own unless given) with the disc `cue`."""
-    env = {k: v for k, v in os.environ.items() if k != "SCHAUFEL_CDROM"}
+    # The screens do not change with the locale or the colour wishes of
+    # whoever runs the tests.
+    env = {k: v for k, v in os.environ.items() if k not in ("SCHAUFEL_CDROM", "NO_COLOR")}
+    env["LC_ALL"] = "C.UTF-8"
     if cue is not None:
         env["SCHAUFEL_CDROM"] = cue
     # A session of its own has no controlling terminal, so /dev/tty cannot be

@@ -98,7 +98,7 @@ TEST_F(Console, CtrlBreakStopsAtTheNextWriteOrRead) {
 }
 
 TEST_F(Console, RuntimeErrorReport) {
-    int code = fake::RunUntilExit([] { ReportRuntimeError(5, 0x1234, 0x0ABC); });
+    int code = fake::RunUntilExit([] { ReportRuntimeError(5, 0x12340ABC); });
     EXPECT_EQ(code, 5);
     EXPECT_EQ(fake::ScreenText(), "Runtime error 005 at 1234:0ABC.\r\n");
 

@@ -241,8 +241,8 @@ void PlatformExit(uint8_t code) {
     std::longjmp(fake::exitJump, code + 1);
 }
 
-uint16_t PlatformCodeSegment() {
-    return 0x1234;
+uint32_t PlatformCodePlace(uintptr_t place) {
+    return 0x12340000u | static_cast<uint16_t>(place);
 }
 
 uint8_t PlatformConsoleStart() {

@@ -158,10 +158,10 @@ void PlatformExit(uint8_t code) {
     __builtin_unreachable();
 }
 
-uint16_t PlatformCodeSegment() {
+uint32_t PlatformCodePlace(uintptr_t place) {
     uint16_t segment;
     asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
+    return uint32_t(segment) << 16 | uint16_t(place);
 }
 
 // ---- parameters --------------------------------------------------------------

@@ -1,8 +1,11 @@
-// Start-up of the Linux build: keep the parameters, run the program.
+// Start-up of the Linux build: the standard descriptors, the Unix options,
+// then the program with its parameters.
 #include "platform/host/process/parameters.h"
+#include "platform/host/process/start_up.h"
 #include "run/program_run.h"
 
 int main(int argc, char** argv) {
-    SetParameters(argc, argv);
+    OpenStandardDescriptors();
+    SetParameters(AnswerUnixOptions(argc, argv), argv);
     Main();
 }

@@ -6,7 +6,7 @@
 namespace {
 
 void Select(RenderState& state, uint8_t attribute, std::string& out) {
-    if (!state.colour || state.shown == attribute) {
+    if (state.controls != ScreenControls::Colour || state.shown == attribute) {
         return;
     }
     char sequence[MaxSgrLength];
@@ -25,6 +25,10 @@ void RenderText(RenderState& state, const char* text, uint16_t length, uint8_t a
             out.push_back(static_cast<char>(byte));
             continue;
         }
+        if (state.glyphs != nullptr) {
+            out.append(state.glyphs->bytes[byte]);
+            continue;
+        }
         char utf8[4];
         out.append(utf8, EncodeUtf8(CodePage437Glyph(byte), utf8));
     }
@@ -32,7 +36,11 @@ void RenderText(RenderState& state, const char* text, uint16_t length, uint8_t a
 
 void RenderClear(RenderState& state, uint8_t attribute, int rows, int columns,
                  std::string& out) {
-    if (!state.colour) {
+    if (state.controls == ScreenControls::None) {
+        return;
+    }
+    if (state.controls == ScreenControls::Cursor) {
+        out.append("\x1b[H\x1b[2J");
         return;
     }
     Select(state, attribute, out);
@@ -43,4 +51,12 @@ void RenderClear(RenderState& state, uint8_t attribute, int rows, int columns,
         out.append(blanks);
     }
     out.append("\x1b[H");
+}
+
+const char* LeavingSequence(ScreenControls controls) {
+    switch (controls) {
+        case ScreenControls::Colour: return "\x1b[0m\x1b[?25h";
+        case ScreenControls::Cursor: return "\x1b[?25h";
+        default: return "";
+    }
 }

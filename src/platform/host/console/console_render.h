@@ -7,25 +7,42 @@
 
 #include <string>
 
+#include "platform/host/console/character_set.h"
+
 // The attribute the terminal shows now, or NoAttribute when unknown (at start,
 // and after anything else may have written to it).
 const int NoAttribute = -1;
 
+// What the screen understands besides text.
+enum class ScreenControls {
+    None,    // a file, a pipe, a dumb terminal: text only
+    Cursor,  // a terminal whose user asked for no colour: clears, no colours
+    Colour,  // a terminal: clears and the PC's colours
+};
+
 struct RenderState {
-    bool colour;        // false: plain text for a file or pipe, no sequences
+    ScreenControls controls;
+    const GlyphTable* glyphs = nullptr;  // the user's character set; nullptr: UTF-8
     int shown = NoAttribute;
 };
 
-// Appends code page 437 `text` in `attribute`: the attribute's sequence
-// first if the terminal shows another one, then the text in UTF-8. CR, LF,
-// BS and BEL are the terminal's own controls; every other byte is a glyph.
+// Appends code page 437 `text` in `attribute`: on a colour screen the
+// attribute's sequence first if the terminal shows another one, then the
+// text in UTF-8 or through `glyphs`. CR, LF, BS and BEL are the terminal's
+// own controls; every other byte is a glyph.
 void RenderText(RenderState& state, const char* text, uint16_t length, uint8_t attribute,
                 std::string& out);
 
 // Appends a clear of a `rows` × `columns` screen to blanks in `attribute`,
 // cursor top-left. The blanks are written, not just erased: an erase leaves
-// the background to the terminal's goodwill, written blanks hold it.
+// the background to the terminal's goodwill, written blanks hold it. Without
+// colours a plain erase does; text only, nothing can be cleared.
 void RenderClear(RenderState& state, uint8_t attribute, int rows, int columns,
                  std::string& out);
+
+// What leaves a screen of `controls` as the program found it: the terminal's
+// default colours and a visible cursor. A constant, so a signal handler may
+// write it.
+const char* LeavingSequence(ScreenControls controls);
 
 #endif

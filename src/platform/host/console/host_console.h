@@ -2,8 +2,9 @@
 #ifndef KLANGSCHAUFEL_HOST_CONSOLE_HOST_CONSOLE_H
 #define KLANGSCHAUFEL_HOST_CONSOLE_HOST_CONSOLE_H
 
-// Puts the terminal back into the modes it had before PlatformConsoleStart.
-// Safe to call more than once, and from a signal handler.
+// Leaves the terminal as the program found it: the modes it had before
+// PlatformConsoleStart, default colours and a visible cursor. Safe to call
+// more than once, and from a signal handler.
 void RestoreTerminalModes();
 
 #endif

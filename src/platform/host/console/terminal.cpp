@@ -2,9 +2,10 @@
 // Keys are read in key_input.cpp, the screen is written in screen_output.cpp,
 // signals are caught in signals.cpp.
 //
-// As on DOS, the screen is the user's terminal whatever the redirection: the
-// console opens /dev/tty. Without one (a batch job, CI) the screen text goes
-// to standard output as plain UTF-8 and keys come from standard input.
+// Keys come from the controlling terminal (/dev/tty) whatever the
+// redirection, so Escape and Ctrl-C reach a rip whose screen goes to a file;
+// without one (a batch job, CI) they come from standard input. The screen is
+// standard output.
 #include "platform/host/console/terminal.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <termios.h>
 
 #include "platform/host/console/host_console.h"
+#include "platform/host/console/screen_output.h"
 #include "platform/host/console/signals.h"
 #include "platform/platform.h"
 
@@ -43,7 +45,6 @@ void EnterRawModes() {
     if (tcsetattr(Terminal, TCSADRAIN, &raw) != 0) {
         RawModesOn = 0;
     }
-    atexit(RestoreTerminalModes);
 }
 
 }  // namespace
@@ -57,6 +58,7 @@ int TerminalFd() {
 }
 
 void RestoreTerminalModes() {
+    LeaveScreenAsFound();
     if (RawModesOn) {
         RawModesOn = 0;
         tcsetattr(Terminal, TCSADRAIN, &SavedModes);
@@ -69,6 +71,7 @@ uint8_t PlatformConsoleStart() {
         Started = true;
         ArmSignals();
         EnterRawModes();
+        atexit(RestoreTerminalModes);
     }
     // The terminal's own colours cannot be asked for; light grey on black is
     // what a PC starts with.

@@ -3,9 +3,9 @@
 #ifndef KLANGSCHAUFEL_HOST_CONSOLE_TERMINAL_H
 #define KLANGSCHAUFEL_HOST_CONSOLE_TERMINAL_H
 
-// The controlling terminal's descriptor, opened at the first call, or -1
-// when the program has none (a batch job, CI): keys then come from standard
-// input and the screen goes to standard output as plain text.
+// The controlling terminal's descriptor for keys, opened at the first call,
+// or -1 when the program has none (a batch job, CI): keys then come from
+// standard input.
 int TerminalFd();
 
 #endif

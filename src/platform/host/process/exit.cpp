@@ -12,7 +12,12 @@ void PlatformExit(uint8_t code) {
     exit(code);
 }
 
-uint16_t PlatformCodeSegment() {
-    // No segments here; any fixed value names the program in the report.
-    return 0;
+// The first byte of the program's image, wherever address randomisation put it.
+extern "C" const char __ehdr_start;
+
+uint32_t PlatformCodePlace(uintptr_t place) {
+    uintptr_t distance = place - reinterpret_cast<uintptr_t>(&__ehdr_start);
+    // Read as real mode would: segment × 16 + offset, the offset below 64 KiB.
+    uint32_t segment = static_cast<uint32_t>(distance >> 16 << 12) & 0xFFFF;
+    return segment << 16 | static_cast<uint32_t>(distance & 0xFFFF);
 }

@@ -1,0 +1,10 @@
+// The screen: standard output, as a terminal or as plain text.
+#ifndef KLANGSCHAUFEL_HOST_CONSOLE_SCREEN_OUTPUT_H
+#define KLANGSCHAUFEL_HOST_CONSOLE_SCREEN_OUTPUT_H
+
+// Gives a terminal screen the program wrote on its default colours and a
+// visible cursor back; does nothing for plain text or when nothing was
+// written. Safe in a signal handler.
+void LeaveScreenAsFound();
+
+#endif
