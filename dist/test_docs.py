@@ -18,6 +18,28 @@ BUILD = os.environ.get("SCHAUFEL_BUILD_DIR", os.path.join(SOURCE, "build"))
 GUIDE = os.path.join(SOURCE, "doc", "SCHAUFEL.TXT")
 MAN_PAGE = os.path.join(SOURCE, "doc", "schaufel.1")
 README = os.path.join(SOURCE, "README.md")
+PROGRAM = os.path.join(BUILD, "schaufel")
+
+# What the Linux documents must say besides the DOS facts: numbers kept
+# modulo 256, where the screen goes, the user's settings, the Unix options.
+LINUX_FACTS = ("257", "300", "track 44", "standard output", "plain text", "NO_COLOR",
+               "dumb", "character set", "ASCII", "visible cursor", "--help", "-h",
+               "--version", "Klangschaufel 1.0", "hard link", "symbolic link",
+               "even for root", "schaufel: TRACK01.WAV: Permission denied")
+
+
+def run_program(*args: str, stdin: bytes = b"") -> subprocess.CompletedProcess:
+    """The Linux build with no terminal, in a UTF-8 locale, in a folder of its own."""
+    with tempfile.TemporaryDirectory() as folder:
+        env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+        env.update(LC_ALL="C.UTF-8", SCHAUFEL_CDROM=os.path.join(folder, "none.cue"))
+        return subprocess.run([PROGRAM, *args], input=stdin, capture_output=True, cwd=folder,
+                              env=env, start_new_session=True, timeout=30)
+
+
+def flowing(text: str) -> str:
+    """Text with its line breaks and hyphenation undone, to find a phrase in."""
+    return " ".join(re.sub(r"[\u2010-](\n\s*)", "", text).split())
 
 
 class Guide(unittest.TestCase):
@@ -50,7 +72,8 @@ class Guide(unittest.TestCase):
         text = self.raw.decode("cp437")
         for fact in ("386", "MSCDEX", "READ LONG", "10 MB", "SCHAUFEL 0", "$0C",
                      "TRACKnn.WAV", "X!", "D!", "ESC", "Strg-Pause",
-                     "Lesefehler bei Sektor", "Runtime error 101 at XXXX:XXXX."):
+                     "Lesefehler bei Sektor", "Runtime error 101 at XXXX:XXXX.",
+                     "modulo", "257 iss Track 1", "300 iss Track 44"):
             self.assertIn(fact, text)
         exit_codes = text[text.index("Exit-Codes"):]
         for code in ("0", "1", "101", "255", "3", "4", "5", "150", "152", "162"):
@@ -58,16 +81,38 @@ class Guide(unittest.TestCase):
 
 
 class ManPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.done = subprocess.run(["man", "-l", "--warnings", MAN_PAGE],
+                                  env={**os.environ, "MANWIDTH": "80", "MAN_KEEP_FORMATTING": ""},
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        cls.page = cls.done.stdout.decode(errors="replace")
+
     def test_renders_without_warnings(self):
-        done = subprocess.run(["man", "-l", "--warnings", MAN_PAGE],
-                              env={**os.environ, "MANWIDTH": "80", "MAN_KEEP_FORMATTING": ""},
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual(done.stderr.decode(errors="replace"), "")
-        page = done.stdout.decode(errors="replace")
+        self.assertEqual(self.done.returncode, 0)
+        self.assertEqual(self.done.stderr.decode(errors="replace"), "")
         for section in ("SYNOPSIS", "DESCRIPTION", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES"):
-            self.assertIn(section, page)
-        self.assertIn("SCHAUFEL_CDROM", page)
+            self.assertIn(section, self.page)
+        self.assertIn("SCHAUFEL_CDROM", self.page)
+
+    def test_tells_what_the_linux_build_does(self):
+        text = flowing(self.page)
+        for fact in LINUX_FACTS + ("257 is track 1", "LC_ALL", "TERM"):
+            self.assertIn(fact, text)
+
+    def test_the_options_it_lists_answer_as_it_says(self):
+        synopsis = flowing(self.page[self.page.index("SYNOPSIS"):self.page.index("DESCRIPTION")])
+        self.assertIn("schaufel --help | -h | --version", synopsis)
+        help_pages = run_program(stdin=b"\n\n")
+        self.assertIn("ENTER drücken!".encode(), help_pages.stdout)
+        for option in ("--help", "-h"):
+            answer = run_program(option, stdin=b"\n\n")
+            self.assertEqual((answer.returncode, answer.stdout), (0, help_pages.stdout), option)
+        version = run_program("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout.decode(), r"^Klangschaufel 1\.0( \(git \S+\))?\n$")
+        self.assertIn("Klangschaufel 1.0 followed by the build's version from git",
+                      flowing(self.page))
 
 
 class Readme(unittest.TestCase):
@@ -81,6 +126,11 @@ class Readme(unittest.TestCase):
         self.assertEqual(commands[:2], ["./run-sample", "./run-tests"])
         first_block = self.text.index("```")
         self.assertLess(first_block, self.text.index("##"), "commands come before any section")
+
+    def test_tells_what_the_linux_build_does(self):
+        text = flowing(self.text)
+        for fact in LINUX_FACTS + ("`257` is track 1", "`TERM=dumb`"):
+            self.assertIn(fact, text)
 
     def test_every_linked_file_exists(self):
         links = re.findall(r"\]\(([^)#\s]+)\)", self.text)

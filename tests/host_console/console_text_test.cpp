@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/console/attribute_sgr.h"
+#include "platform/host/console/character_set.h"
 #include "platform/host/console/console_render.h"
 
 namespace {
@@ -37,6 +38,38 @@ TEST(CodePage437, BytesShowAsTheirPcGlyphs) {
         EXPECT_EQ(PlainText(c.cp437), c.utf8) << c.utf8;
     }
     EXPECT_EQ(PlainText(std::string(1, '\0')), " ");
+}
+
+TEST(CharacterSet, OtherSetsThroughIconvWithAsciiStandIns) {
+    struct Case {
+        const char* codeset;
+        uint8_t byte;
+        const char* shown;
+    } cases[] = {
+        {"ISO-8859-1", 0x84, "\xe4"},      {"ISO-8859-1", 0xE1, "\xdf"},
+        {"ISO-8859-1", 0xC9, "+"},         {"ISO-8859-1", 0xCD, "="},
+        {"ISO-8859-1", 0xBA, "|"},         {"ISO-8859-1", 0xB1, "#"},
+        {"ISO-8859-1", 0x01, "?"},         {"ISO-8859-1", 'A', "A"},
+        {"ISO-8859-15", 0x81, "\xfc"},     {"ANSI_X3.4-1968", 0x84, "ae"},
+        {"ANSI_X3.4-1968", 0x8E, "Ae"},    {"ANSI_X3.4-1968", 0x9A, "Ue"},
+        {"ANSI_X3.4-1968", 0xE1, "ss"},    {"ANSI_X3.4-1968", 0xF2, ">="},
+        {"ANSI_X3.4-1968", 0xFF, " "},     {"no such set", 0x94, "oe"},
+    };
+    for (const Case& c : cases) {
+        GlyphTable table;
+        FillGlyphTable(c.codeset, table);
+        EXPECT_EQ(table.bytes[c.byte], c.shown) << c.codeset << " " << int(c.byte);
+    }
+    EXPECT_TRUE(IsUtf8("UTF-8"));
+    EXPECT_TRUE(IsUtf8("utf8"));
+    EXPECT_FALSE(IsUtf8("ANSI_X3.4-1968"));
+}
+
+TEST(CharacterSet, TextGoesThroughTheTable) {
+    GlyphTable ascii;
+    FillGlyphTable("ANSI_X3.4-1968", ascii);
+    RenderState state{ScreenControls::None, &ascii};
+    EXPECT_EQ(Render(state, "M\x84" "dels sch\x94" "ner\r\n", 0x07), "Maedels schoener\r\n");
 }
 
 TEST(CodePage437, LineControlsStayTheTerminalsOwn) {
@@ -83,6 +116,14 @@ TEST(RenderText, NoColourCodesWithoutATerminal) {
     std::string out;
     RenderClear(state, 0x1C, 25, 80, out);
     EXPECT_EQ(out, "");
+}
+
+TEST(RenderClear, WithoutColoursAPlainErase) {
+    RenderState state{ScreenControls::Cursor};
+    std::string out;
+    RenderClear(state, 0x1C, 2, 3, out);
+    EXPECT_EQ(out, "\x1b[H\x1b[2J");
+    EXPECT_EQ(Render(state, "x", 0x1C), "x");
 }
 
 TEST(RenderClear, WritesBlanksInTheAttributeAndHomesTheCursor) {

@@ -3,6 +3,7 @@ that cannot deliver its sectors, no image at all. Whatever happens, the
 screen and the exit code must say so, and no file may claim more than it holds
 or hold a byte the disc does not."""
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -121,6 +122,16 @@ def read_only_file(path: str) -> None:
     os.chmod(path, 0o444)
 
 
+def function_at(program: str, address: int) -> str:
+    """The name of the function of `program` that holds `address`."""
+    listing = subprocess.run(["nm", "-C", "--defined-only", program], check=True,
+                             capture_output=True, text=True).stdout
+    below = [(int(value, 16), name) for value, kind, name in
+             (line.split(" ", 2) for line in listing.splitlines() if line[:1] != " ")
+             if kind in "tT" and int(value, 16) <= address]
+    return max(below)[1] if below else ""
+
+
 class FileErrors(unittest.TestCase):
     TRACKS = [Track(30), Track(21), Track(8)]
 
@@ -202,6 +213,20 @@ class FileErrors(unittest.TestCase):
                 elsewhere = os.path.join(os.path.dirname(out), "elsewhere")
                 self.assertEqual({n: snapshot(os.path.join(elsewhere, n))
                                   for n in os.listdir(elsewhere)}, before["elsewhere"])
+
+    def test_the_report_names_the_same_place_on_every_run(self):
+        # Address randomisation loads the program somewhere else on every
+        # run; the place is counted from where it was loaded, so it can be
+        # looked up in the program's symbols.
+        places = set()
+        for _ in range(3):
+            _, _, result = self.rip(lambda out, _: os.mkdir(os.path.join(out, "TRACK01.WAV")))
+            report = re.search(r"Runtime error 005 at ([0-9A-F]{4}):([0-9A-F]{4})\.", result.screen)
+            self.assertIsNotNone(report, result.screen)
+            places.add((int(report.group(1), 16), int(report.group(2), 16)))
+        self.assertEqual(len(places), 1, places)
+        segment, offset = places.pop()
+        self.assertIn("CopyTrack", function_at(SCHAUFEL, segment * 16 + offset))
 
     def test_a_read_only_folder_stops_the_run(self):
         # root writes anywhere; a user without that privilege stands in.
