@@ -226,7 +226,8 @@ class FileErrors(unittest.TestCase):
             places.add((int(report.group(1), 16), int(report.group(2), 16)))
         self.assertEqual(len(places), 1, places)
         segment, offset = places.pop()
-        self.assertIn("CopyTrack", function_at(SCHAUFEL, segment * 16 + offset))
+        # The create is checked in the function that makes the track file.
+        self.assertRegex(function_at(SCHAUFEL, segment * 16 + offset), r"^(CreateTrackFile|CopyTrack)\(")
 
     def test_a_read_only_folder_stops_the_run(self):
         # root writes anywhere; a user without that privilege stands in.
