@@ -259,7 +259,7 @@ TEST_F(Extension, AnotherDriveNumberIsRefusedUntouched) {
 TEST(ExtensionWithoutDisc, ReportsNoDriveWithOneLineNamingPathAndReason) {
     fixture::Folder folder;
     const std::string badSheet = folder.WriteText(
-        "bad.cue", "FILE \"x.bin\" BINARY\n  TRACK 01 MODE2/2336\n    INDEX 01 00:00:00\n");
+        "bad.cue", "FILE \"x.bin\" BINARY\n  TRACK 01 MODE3/2352\n    INDEX 01 00:00:00\n");
     const struct {
         std::string path;
         std::string line;
@@ -267,7 +267,7 @@ TEST(ExtensionWithoutDisc, ReportsNoDriveWithOneLineNamingPathAndReason) {
         {"/nonexistent/disc.cue", "schaufel: CD-ROM /nonexistent/disc.cue: cannot read: No such file or directory\n"},
         {"/nonexistent/cdrom", "schaufel: CD-ROM /nonexistent/cdrom: No such file or directory\n"},
         {"/dev/null", "schaufel: CD-ROM /dev/null: not a CD-ROM drive, nor a .cue, .bin, .toc or .nrg image\n"},
-        {badSheet, "schaufel: CD-ROM " + badSheet + " line 2: unknown track type MODE2/2336\n"},
+        {badSheet, "schaufel: CD-ROM " + badSheet + " line 2: unknown track type MODE3/2352\n"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.path);

@@ -24,6 +24,7 @@ struct BinFile {
     int id;
     int sectors;
     uint32_t size = 2352;
+    uint32_t cut = 0;        // bytes missing at the end
 };
 
 struct Probe {
@@ -35,6 +36,11 @@ struct Probe {
     uint32_t fileSize = 2352;
     uint32_t skip = 0;       // where cooked user data starts in the file's sector
     bool swapped = false;
+    // A raw read of a sector the file keeps cooked (or of a data track's
+    // gap): sync and a header of this mode, then the stored bytes.
+    int framedMode = 0;
+    uint32_t storedAt = 16;  // where they lie in the raw sector
+    uint32_t stored = 2048;  // how many there are
 };
 
 struct SheetCase {
@@ -54,6 +60,43 @@ void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
 Probe Fails(int32_t sector, bool raw, DiscError error) {
     Probe probe{sector, raw, kSilence};
     probe.error = error;
+    return probe;
+}
+
+// The parts of a framed sector that do not depend on the codes behind them:
+// sync, header, stored bytes. The codes themselves are held against an
+// independently made image in the end-to-end tests.
+void ExpectFramed(const Probe& probe, const std::vector<uint8_t>& out) {
+    const std::vector<uint8_t> sync = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    EXPECT_TRUE(std::equal(sync.begin(), sync.end(), out.begin()));
+    const int frames = probe.sector + 150;
+    auto bcd = [](int v) { return static_cast<uint8_t>(v / 10 * 16 + v % 10); };
+    EXPECT_EQ(out[12], bcd(frames / 4500));
+    EXPECT_EQ(out[13], bcd(frames / 75 % 60));
+    EXPECT_EQ(out[14], bcd(frames % 75));
+    EXPECT_EQ(out[15], probe.framedMode);
+    std::vector<uint8_t> stored(probe.stored, 0);
+    if (probe.file != kSilence) {
+        const std::vector<uint8_t> sector = fixture::SectorBytes(probe.file, probe.fileSector, probe.fileSize);
+        stored.assign(sector.begin(), sector.begin() + probe.stored);
+    }
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), out.begin() + probe.storedAt));
+}
+
+Probe Framed(int32_t sector, int mode, int file, int fileSector, uint32_t fileSize, uint32_t storedAt,
+             uint32_t stored) {
+    Probe probe{sector, true, file, fileSector};
+    probe.framedMode = mode;
+    probe.fileSize = fileSize;
+    probe.storedAt = storedAt;
+    probe.stored = stored;
+    return probe;
+}
+
+Probe Cooked(int32_t sector, int file, int fileSector, uint32_t fileSize, uint32_t skip) {
+    Probe probe{sector, false, file, fileSector};
+    probe.fileSize = fileSize;
+    probe.skip = skip;
     return probe;
 }
 
@@ -152,7 +195,7 @@ const SheetCase kSheets[] = {
      1, {0}, {0}, 4,
      {[] { Probe p{2, true, 7, 2}; p.swapped = true; return p; }()}},
 
-    {"MODE1/2048 reads cooked and refuses raw; a MODE2/2352 track skips the subheader",
+    {"MODE1/2048 reads raw as a whole mode 1 sector; a MODE2/2352 track skips the subheader",
      {{"c.bin", 8, 6, 2048}, {"x.bin", 9, 4}},
      "FILE \"c.bin\" BINARY\n"
      "  TRACK 01 MODE1/2048\n"
@@ -161,10 +204,78 @@ const SheetCase kSheets[] = {
      "  TRACK 02 MODE2/2352\n"
      "    INDEX 01 00:00:00\n",
      1, {0, 6}, {0x40, 0x40}, 10,
-     {Fails(2, true, DiscError::kReadFault),
-      [] { Probe p{2, false, 8, 2}; p.fileSize = 2048; return p; }(),
-      {7, true, 9, 1},
-      [] { Probe p{7, false, 9, 1}; p.skip = 24; return p; }()}},
+     {Framed(2, 1, 8, 2, 2048, 16, 2048), Cooked(2, 8, 2, 2048, 0),
+      {7, true, 9, 1}, Cooked(7, 9, 1, 2352, 24)}},
+
+    {"MODE2/2336 and MODE2/2048 read raw behind sync and a mode 2 header",
+     {{"f.bin", 14, 4, 2336}, {"h.bin", 15, 4, 2048}},
+     "FILE \"f.bin\" BINARY\n"
+     "  TRACK 01 MODE2/2336\n"
+     "    INDEX 01 00:00:00\n"
+     "FILE \"h.bin\" BINARY\n"
+     "  TRACK 02 MODE2/2048\n"
+     "    INDEX 01 00:00:00\n",
+     1, {0, 4}, {0x40, 0x40}, 8,
+     {Framed(1, 2, 14, 1, 2336, 16, 2336), Cooked(1, 14, 1, 2336, 8),
+      Framed(5, 2, 15, 1, 2048, 24, 2048), Cooked(5, 15, 1, 2048, 0)}},
+
+    {"a CDG track is audio: the first 2,352 bytes of each 2,448",
+     {{"g.bin", 16, 5, 2448}},
+     "FILE \"g.bin\" BINARY\n"
+     "  TRACK 01 CDG\n"
+     "    INDEX 01 00:00:00\n",
+     1, {0}, {0x00}, 5,
+     {[] { Probe p{3, true, 16, 3}; p.fileSize = 2448; return p; }(),
+      Fails(3, false, DiscError::kReadFault)}},
+
+    {"the gaps of a data track read as its empty sectors, an audio track's as silence",
+     {{"d.bin", 17, 10, 2048}, {"a.bin", 18, 6}},
+     "FILE \"d.bin\" BINARY\n"
+     "  TRACK 01 MODE1/2048\n"
+     "    PREGAP 00:00:02\n"
+     "    INDEX 01 00:00:00\n"
+     "    POSTGAP 00:00:03\n"
+     "FILE \"a.bin\" BINARY\n"
+     "  TRACK 02 AUDIO\n"
+     "    PREGAP 00:00:02\n"
+     "    INDEX 01 00:00:00\n",
+     1, {2, 17}, {0x40, 0x00}, 23,
+     {Framed(0, 1, kSilence, 0, 2048, 16, 2048), Cooked(1, kSilence, 0, 2048, 0),
+      Framed(12, 1, kSilence, 0, 2048, 16, 2048), Cooked(14, kSilence, 0, 2048, 0),
+      {15, true, kSilence}, {16, true, kSilence}, {17, true, 18, 0}}},
+
+    {"a gap that ends a file belongs to the track whose INDEX 01 opens the next",
+     {{"one.bin", 19, 20}, {"two.bin", 20, 10}},
+     "FILE \"one.bin\" WAVE\n"
+     "  TRACK 01 AUDIO\n"
+     "    INDEX 01 00:00:00\n"
+     "  TRACK 02 AUDIO\n"
+     "    INDEX 00 00:00:15\n"
+     "FILE \"two.bin\" WAVE\n"
+     "    INDEX 01 00:00:00\n"
+     "  TRACK 03 AUDIO\n"
+     "    INDEX 00 00:00:06\n"
+     "    INDEX 01 00:00:08\n",
+     1, {0, 20, 28}, {0, 0, 0}, 30,
+     {{14, true, 19, 14}, {15, true, 19, 15}, {19, true, 19, 19}, {20, true, 20, 0},
+      {27, true, 20, 7}, {29, true, 20, 9}}},
+
+    {"lines may end in CR alone",
+     {{"r.bin", 21, 12}},
+     "FILE \"r.bin\" BINARY\r"
+     "  TRACK 01 AUDIO\r"
+     "    INDEX 01 00:00:00\r"
+     "  TRACK 02 AUDIO\r"
+     "    INDEX 01 00:00:05\r",
+     1, {0, 5}, {0, 0}, 12, {{11, true, 21, 11}}},
+
+    {"a BIN a byte short keeps its last sector on the disc, unreadable",
+     {{"p.bin", 22, 10, 2352, 1}},
+     "FILE \"p.bin\" BINARY\n"
+     "  TRACK 01 AUDIO\n"
+     "    INDEX 01 00:00:00\n",
+     1, {0}, {0}, 10,
+     {{8, true, 22, 8}, Fails(9, true, DiscError::kReadFault)}},
 
     {"a BIN shorter than its sheet fails the sectors it lacks",
      {{"s.bin", 10, 15}},
@@ -183,10 +294,18 @@ class SheetTest : public testing::TestWithParam<SheetCase> {};
 TEST_P(SheetTest, TableAndSectors) {
     const SheetCase& c = GetParam();
     fixture::Folder folder;
-    for (const BinFile& f : c.files) folder.WriteBin(f.name, f.id, f.sectors, f.size);
+    for (const BinFile& f : c.files) {
+        if (strstr(c.sheet, " WAVE")) {
+            folder.WriteWave(f.name, f.id, f.sectors);
+        } else {
+            folder.WriteBin(f.name, f.id, f.sectors, f.size);
+        }
+        if (f.cut > 0) folder.Cut(f.name, f.cut);
+    }
     std::string error;
+    std::vector<std::string> notes;
     std::unique_ptr<DiscSource> disc =
-        cdrom::OpenCueImage(folder.WriteText("disc.cue", c.sheet), &error);
+        cdrom::OpenCueImage(folder.WriteText("disc.cue", c.sheet), &error, &notes);
     ASSERT_TRUE(disc) << error;
 
     const TableOfContents* toc;
@@ -213,6 +332,10 @@ TEST_P(SheetTest, TableAndSectors) {
             EXPECT_EQ(out, std::vector<uint8_t>(2352, 0xA5)) << "a failed read wrote into the buffer";
             continue;
         }
+        if (probe.framedMode != 0) {
+            ExpectFramed(probe, out);
+            continue;
+        }
         std::vector<uint8_t> expected = Expected(probe);
         out.resize(expected.size());
         EXPECT_TRUE(out == expected);
@@ -228,13 +351,14 @@ TEST(ImageDisc, ReadRunningIntoMissingSectorsDeliversOnlyTheGoodOnes) {
     fixture::Folder folder;
     folder.WriteBin("s.bin", 10, 15);
     std::string error;
+    std::vector<std::string> notes;
     auto disc = cdrom::OpenCueImage(folder.WriteText("s.cue",
                                                      "FILE \"s.bin\" BINARY\n"
                                                      "  TRACK 01 AUDIO\n"
                                                      "    INDEX 01 00:00:00\n"
                                                      "  TRACK 02 AUDIO\n"
                                                      "    INDEX 01 00:00:20\n"),
-                                    &error);
+                                    &error, &notes);
     ASSERT_TRUE(disc) << error;
     std::vector<uint8_t> out(4 * 2352, 0xA5);
     EXPECT_EQ(disc->ReadRaw(13, 4, out.data()), DiscError::kReadFault);
@@ -250,7 +374,8 @@ TEST(ImageDisc, BareBinIsOneAudioTrack) {
     fixture::Folder folder;
     folder.WriteBin("lone.bin", 11, 9);
     std::string error;
-    auto disc = cdrom::OpenBareBin(folder.path() + "/lone.bin", &error);
+    std::vector<std::string> notes;
+    auto disc = cdrom::OpenBareBin(folder.path() + "/lone.bin", &error, &notes);
     ASSERT_TRUE(disc) << error;
     const TableOfContents* toc;
     ASSERT_EQ(disc->Contents(true, &toc), DiscError::kNone);
@@ -278,16 +403,25 @@ TEST(ImageDisc, BrokenSheetsNameTheLineAndTheFault) {
          " line 3: bad position 00:60:00 (mm:ss:ff, seconds below 60, frames below 75)"},
         {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n",
          " line 3: bad position 00:00:75 (mm:ss:ff, seconds below 60, frames below 75)"},
-        {"FILE \"ok.bin\" BINARY\n  TRACK 01 MODE2/2336\n    INDEX 01 00:00:00\n",
-         " line 2: unknown track type MODE2/2336"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 MODE3/2352\n    INDEX 01 00:00:00\n",
+         " line 2: unknown track type MODE3/2352"},
         {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
          "  TRACK 02 AUDIO\n    INDEX 00 00:00:02\n",
          " line 4: TRACK 02 has no INDEX 01"},
         {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
          "  TRACK 02 AUDIO\n    INDEX 00 00:00:02\n  TRACK 03 AUDIO\n    INDEX 01 00:00:04\n",
          " line 4: TRACK 02 has no INDEX 01"},
+        {"FILE \"ok.bin\" APE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+         " line 1: FILE type APE is not supported (BINARY, MOTOROLA, WAVE, AIFF, MP3, FLAC or OGG)"},
         {"FILE \"ok.bin\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
-         " line 1: FILE type WAVE is not supported (only BINARY and MOTOROLA)"},
+         " line 1: cannot open \"DIR/ok.bin\": not a sound file libsndfile reads (Format not recognised.)"},
+        {"FILE \"ok.bin\" WAVE\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n",
+         " line 2: TRACK 01 MODE1/2352 cannot come from a sound file"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    PREGAP 9999:00:00\n    INDEX 01 00:00:00\n",
+         " line 2: the disc would end at 9999:02:08, past 99:59:74: too long for a CD"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+         "  TRACK 02 AUDIO\n    PREGAP 99:59:00\n    INDEX 01 00:00:02\n",
+         " line 4: the disc would end at 100:01:08, past 99:59:74: too long for a CD"},
         {"  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", " line 1: TRACK before any FILE"},
         {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:03\n"
          "  TRACK 03 AUDIO\n    INDEX 01 00:00:05\n",
@@ -303,7 +437,8 @@ TEST(ImageDisc, BrokenSheetsNameTheLineAndTheFault) {
         SCOPED_TRACE(b.sheet);
         const std::string cue = folder.WriteText("broken.cue", b.sheet);
         std::string error;
-        EXPECT_FALSE(cdrom::OpenCueImage(cue, &error));
+        std::vector<std::string> notes;
+        EXPECT_FALSE(cdrom::OpenCueImage(cue, &error, &notes));
         std::string expected = cue + b.diagnostic;
         const size_t dir = expected.find("DIR");
         if (dir != std::string::npos) expected.replace(dir, 3, folder.path());
@@ -337,8 +472,8 @@ ssize_t FaultyReadAt(int descriptor, void* data, size_t count, off_t offset) {
 
 TEST(ImageDisc, ReadsThatFailOrComeBackShort) {
     const ReadFault kFaults[] = {
-        {"the first read fails", false, EIO, 1, SIZE_MAX, DiscError::kReadFault, 0},
-        {"the read of the second chunk fails", true, EIO, 1, SIZE_MAX, DiscError::kReadFault, 8},
+        {"the first read fails", false, EIO, 1000, SIZE_MAX, DiscError::kReadFault, 0},
+        {"the read of the second chunk fails", true, EIO, 1000, SIZE_MAX, DiscError::kReadFault, 8},
         {"reads return 1,000 bytes at most", true, 0, 0, 1000, DiscError::kNone, 16},
         {"an interrupted read is made again", true, EINTR, 3, SIZE_MAX, DiscError::kNone, 16},
     };
@@ -350,7 +485,8 @@ TEST(ImageDisc, ReadsThatFailOrComeBackShort) {
         Fault = fault;
         Failures = 0;
         std::string error;
-        auto disc = cdrom::OpenCueImage(cue, &error);
+        std::vector<std::string> notes;
+        auto disc = cdrom::OpenCueImage(cue, &error, &notes);
         ASSERT_TRUE(disc) << error;
         std::vector<uint8_t> out(16 * 2352, 0xA5);
         if (fault.warm) ASSERT_EQ(disc->ReadRaw(0, 1, out.data()), DiscError::kNone);

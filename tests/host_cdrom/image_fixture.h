@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -14,6 +15,22 @@
 #include <gtest/gtest.h>
 
 namespace fixture {
+
+inline std::string Le(uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+    return out;
+}
+
+// A WAVE file of 44,100 Hz 16-bit stereo holding `pcm`, with a LIST chunk
+// between the format and the data.
+inline std::string WaveBytes(const std::string& pcm) {
+    const std::string list = "INFOISFT" + Le(6, 4) + std::string("tests\0", 6);
+    std::string body = "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(2, 2) + Le(44100, 4) + Le(176400, 4) +
+                       Le(4, 2) + Le(16, 2) + "LIST" + Le(static_cast<uint32_t>(list.size()), 4) + list +
+                       "data" + Le(static_cast<uint32_t>(pcm.size()), 4) + pcm;
+    return "RIFF" + Le(static_cast<uint32_t>(body.size()), 4) + body;
+}
 
 inline std::vector<uint8_t> SectorBytes(int file, int sector, uint32_t size) {
     std::vector<uint8_t> bytes(size);
@@ -43,6 +60,22 @@ public:
             std::vector<uint8_t> bytes = SectorBytes(file, s, size);
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
+    }
+    // The same sectors as audio in a WAVE file, with a LIST chunk before the
+    // data, as rippers write them.
+    void WriteWave(const std::string& name, int file, int sectors) const {
+        std::string data;
+        for (int s = 0; s < sectors; ++s) {
+            std::vector<uint8_t> bytes = SectorBytes(file, s, 2352);
+            data.append(bytes.begin(), bytes.end());
+        }
+        WriteText(name, WaveBytes(data));
+    }
+    // Cuts `bytes` off the end of file `name`.
+    void Cut(const std::string& name, uint32_t bytes) const {
+        const std::string path = path_ + "/" + name;
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        (void)truncate(path.c_str(), static_cast<off_t>(in.tellg()) - bytes);
     }
     std::string WriteText(const std::string& name, const std::string& text) const {
         std::ofstream(path_ + "/" + name, std::ios::binary) << text;

@@ -7,7 +7,13 @@
 namespace cdrom {
 
 uint32_t FileSectorSize(TrackMode mode) {
-    return mode == TrackMode::kMode1Cooked ? kCookedSectorSize : kRawSectorSize;
+    switch (mode) {
+        case TrackMode::kCdg: return 2448;
+        case TrackMode::kMode1Cooked:
+        case TrackMode::kMode2Cooked: return kCookedSectorSize;
+        case TrackMode::kMode2Formless: return 2336;
+        default: return kRawSectorSize;
+    }
 }
 
 namespace {
@@ -53,7 +59,7 @@ bool ParseNumber(const std::string& text, int limit, int* value) {
 
 // mm:ss:ff as a count of frames. Minutes may pass 99: a position in a large
 // file is not a disc address.
-bool ParseMsf(const std::string& text, int32_t* frames) {
+bool ParseMsf(const std::string& text, int64_t* frames) {
     size_t first = text.find(':');
     size_t second = first == std::string::npos ? first : text.find(':', first + 1);
     if (second == std::string::npos) return false;
@@ -63,7 +69,7 @@ bool ParseMsf(const std::string& text, int32_t* frames) {
         !ParseNumber(text.substr(second + 1), 74, &frame)) {
         return false;
     }
-    *frames = minute * 4500 + sec * 75 + frame;
+    *frames = int64_t{minute} * 4500 + sec * 75 + frame;
     return true;
 }
 
@@ -73,16 +79,32 @@ std::string TrackName(int number) {
 
 bool ParseMode(const std::string& word, TrackMode* mode) {
     if (word == "AUDIO") *mode = TrackMode::kAudio;
+    else if (word == "CDG") *mode = TrackMode::kCdg;
     else if (word == "MODE1/2352") *mode = TrackMode::kMode1Raw;
     else if (word == "MODE2/2352") *mode = TrackMode::kMode2Raw;
     else if (word == "MODE1/2048") *mode = TrackMode::kMode1Cooked;
+    else if (word == "MODE2/2048") *mode = TrackMode::kMode2Cooked;
+    else if (word == "MODE2/2336") *mode = TrackMode::kMode2Formless;
     else return false;
+    return true;
+}
+
+bool ParseFileKind(const std::string& word, FileKind* kind) {
+    if (word == "BINARY") *kind = FileKind::kBinary;
+    else if (word == "MOTOROLA") *kind = FileKind::kMotorola;
+    // Rippers write WAVE for any sound file, FLAC included; the decoder
+    // goes by what the file holds, not by this word.
+    else if (word == "WAVE" || word == "AIFF" || word == "MP3" || word == "FLAC" || word == "OGG") {
+        *kind = FileKind::kAudio;
+    } else {
+        return false;
+    }
     return true;
 }
 
 class Parser {
 public:
-    Parser(const std::string& folder, CueSheet* sheet) : folder_(folder), sheet_(sheet) {}
+    explicit Parser(CueSheet* sheet) : sheet_(sheet) {}
 
     bool Line(int number, const std::string& text, std::string* problem);
     bool Finish(std::string* problem);
@@ -92,16 +114,14 @@ private:
     bool File(const std::vector<std::string>& words, std::string* problem);
     bool Track(const std::vector<std::string>& words, std::string* problem);
     bool Index(const std::vector<std::string>& words, std::string* problem);
-    bool Gap(const std::vector<std::string>& words, int32_t* gap, std::string* problem);
+    bool Gap(const std::vector<std::string>& words, int64_t* gap, std::string* problem);
     bool Flags(const std::vector<std::string>& words, std::string* problem);
     bool TrackComplete(std::string* problem);
 
-    const std::string& folder_;
     CueSheet* sheet_;
     int line_ = 0;
     int lastIndex_ = -1;          // highest INDEX number seen in the current track
-    int32_t fileFloor_ = 0;       // INDEX positions must not go below this
-    bool trackInFile_ = false;    // current FILE has a TRACK yet
+    int64_t fileFloor_ = 0;       // INDEX positions in the current file must not go below this
 };
 
 bool Parser::Line(int number, const std::string& text, std::string* problem) {
@@ -112,9 +132,11 @@ bool Parser::Line(int number, const std::string& text, std::string* problem) {
     const std::string keyword = Upper(words[0]);
     if (keyword == "FILE") return File(words, problem);
     if (keyword == "TRACK") return Track(words, problem);
-    bool inTrack = !sheet_->tracks.empty() && trackInFile_;
     if (keyword == "INDEX" || keyword == "PREGAP" || keyword == "POSTGAP" || keyword == "FLAGS") {
-        if (!inTrack) {
+        // A FILE line does not close the track before it: rippers put the
+        // INDEX 01 of a track whose gap ends the last file after the FILE
+        // line of the next.
+        if (sheet_->tracks.empty()) {
             *problem = keyword + " outside a TRACK";
             return false;
         }
@@ -129,14 +151,14 @@ bool Parser::Line(int number, const std::string& text, std::string* problem) {
 }
 
 bool Parser::File(const std::vector<std::string>& words, std::string* problem) {
-    if (!TrackComplete(problem)) return false;
     if (words.size() < 3) {
         *problem = "FILE needs a name and a type";
         return false;
     }
-    const std::string type = Upper(words.back());
-    if (type != "BINARY" && type != "MOTOROLA") {
-        *problem = "FILE type " + words.back() + " is not supported (only BINARY and MOTOROLA)";
+    FileKind kind;
+    if (!ParseFileKind(Upper(words.back()), &kind)) {
+        *problem = "FILE type " + words.back() +
+                   " is not supported (BINARY, MOTOROLA, WAVE, AIFF, MP3, FLAC or OGG)";
         return false;
     }
     std::string name = words[1];
@@ -145,10 +167,8 @@ bool Parser::File(const std::vector<std::string>& words, std::string* problem) {
         *problem = "FILE has an empty name";
         return false;
     }
-    if (name[0] != '/' && !folder_.empty()) name = folder_ + "/" + name;
-    sheet_->files.push_back(CueFile{name, type == "MOTOROLA", line_});
+    sheet_->files.push_back(CueFile{name, kind, line_});
     fileFloor_ = 0;
-    trackInFile_ = false;
     return true;
 }
 
@@ -172,21 +192,23 @@ bool Parser::Track(const std::vector<std::string>& words, std::string* problem) 
         *problem = "unknown track type " + words[2];
         return false;
     }
+    if (sheet_->files.back().kind == FileKind::kAudio && mode != TrackMode::kAudio) {
+        *problem = TrackName(number) + " " + words[2] + " cannot come from a sound file";
+        return false;
+    }
     CueTrack track{};
     track.number = number;
     track.mode = mode;
-    track.control = mode == TrackMode::kAudio ? 0 : kControlData;
-    track.file = sheet_->files.size() - 1;
+    track.control = mode == TrackMode::kAudio || mode == TrackMode::kCdg ? 0 : kControlData;
     track.line = line_;
     sheet_->tracks.push_back(track);
-    trackInFile_ = true;
     lastIndex_ = -1;
     return true;
 }
 
 bool Parser::Index(const std::vector<std::string>& words, std::string* problem) {
     int number;
-    int32_t position;
+    int64_t position;
     if (words.size() != 3 || !ParseNumber(words[1], 99, &number)) {
         *problem = "INDEX needs a number and a position mm:ss:ff";
         return false;
@@ -204,8 +226,13 @@ bool Parser::Index(const std::vector<std::string>& words, std::string* problem) 
         return false;
     }
     CueTrack& track = sheet_->tracks.back();
-    if (number == 0) track.index0 = position;
-    if (number == 1) track.index1 = position;
+    const FilePlace place{sheet_->files.size() - 1, position};
+    if (sheet_->files.back().kind == FileKind::kAudio && track.mode != TrackMode::kAudio) {
+        *problem = TrackName(track.number) + " is data and cannot continue in a sound file";
+        return false;
+    }
+    if (track.begin.frame < 0) track.begin = place;
+    if (number == 1) track.index1 = place;
     // The next track's data must begin after this track's INDEX 01, or the
     // track would have no sectors.
     fileFloor_ = number >= 1 ? position + 1 : position;
@@ -213,7 +240,7 @@ bool Parser::Index(const std::vector<std::string>& words, std::string* problem) 
     return true;
 }
 
-bool Parser::Gap(const std::vector<std::string>& words, int32_t* gap, std::string* problem) {
+bool Parser::Gap(const std::vector<std::string>& words, int64_t* gap, std::string* problem) {
     if (words.size() != 2 || !ParseMsf(words[1], gap)) {
         *problem = "bad " + Upper(words[0]) + " length " + (words.size() > 1 ? words[1] : "") +
                    " (mm:ss:ff)";
@@ -238,17 +265,17 @@ bool Parser::Flags(const std::vector<std::string>& words, std::string* problem) 
     return true;
 }
 
-// Called before the next TRACK or FILE and at the end: the track that was
-// being read must have its INDEX 01.
+// Called before the next TRACK and at the end: the track that was being read
+// must have its INDEX 01.
 bool Parser::TrackComplete(std::string* problem) {
-    if (sheet_->tracks.empty() || sheet_->tracks.back().index1 >= 0) return true;
+    if (sheet_->tracks.empty() || sheet_->tracks.back().index1.frame >= 0) return true;
     problemLine = sheet_->tracks.back().line;
     *problem = TrackName(sheet_->tracks.back().number) + " has no INDEX 01";
     return false;
 }
 
 bool Parser::Finish(std::string* problem) {
-    problemLine = line_;
+    problemLine = line_ > 0 ? line_ : 1;
     if (sheet_->tracks.empty()) {
         *problem = "no TRACK in the sheet";
         return false;
@@ -258,22 +285,19 @@ bool Parser::Finish(std::string* problem) {
 
 }  // namespace
 
-bool ParseCueSheet(const std::string& text, const std::string& folder, CueSheet* sheet,
-                   std::string* error) {
+bool ParseCueSheet(const std::string& text, CueSheet* sheet, std::string* error) {
     *sheet = CueSheet{};
-    Parser parser(folder, sheet);
+    Parser parser(sheet);
     std::string problem;
     size_t begin = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) begin = 3;  // UTF-8 byte order mark
     int number = 0;
     bool ok = true;
     while (ok && begin < text.size()) {
-        size_t end = text.find('\n', begin);
+        // A line ends at CR LF, LF or a CR alone.
+        size_t end = text.find_first_of("\r\n", begin);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        ok = parser.Line(++number, line, &problem);
-        begin = end + 1;
+        ok = parser.Line(++number, text.substr(begin, end - begin), &problem);
+        begin = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     if (ok) ok = parser.Finish(&problem);
     if (!ok) *error = "line " + std::to_string(parser.problemLine) + ": " + problem;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/cdrom/request_decoder.h"
 #include "platform/host/far_address.h"
@@ -36,7 +37,9 @@ void OpenOnce() {
     const char* named = getenv("SCHAUFEL_CDROM");
     const std::string path = named != nullptr && *named != '\0' ? named : "/dev/cdrom";
     std::string error;
-    state.disc = OpenDisc(path, &error);
+    std::vector<std::string> notes;
+    state.disc = OpenDisc(path, &error, &notes);
+    for (const std::string& note : notes) fprintf(stderr, "schaufel: CD-ROM %s\n", note.c_str());
     if (!state.disc) fprintf(stderr, "schaufel: CD-ROM %s\n", error.c_str());
 }
 

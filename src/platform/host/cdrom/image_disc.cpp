@@ -1,40 +1,63 @@
 #include "platform/host/cdrom/image_disc.h"
 
-#include <errno.h>
 #include <string.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "platform/host/cdrom/audio_file.h"
 #include "platform/host/cdrom/image_file.h"
+#include "platform/host/cdrom/raw_sector.h"
+#include "platform/host/cdrom/sheet_file.h"
 
 namespace cdrom {
 
 namespace {
 
+// The last address a CD can have, 99:59:74, as a count of frames.
+constexpr int64_t kLastFrame = 99 * 4500 + 59 * 75 + 74;
+constexpr int64_t kLeadIn = 150;
+
 // A run of disc sectors that come from one place: a stretch of one file, or
-// silence (PREGAP, POSTGAP) that the disc has and the file lacks.
+// a gap (PREGAP, POSTGAP) that the disc has and no file holds.
 struct Extent {
-    int32_t start;       // HSG sector of the first
-    int32_t count;
-    int file;            // index into ImageDisc::files_, -1 for silence
-    uint64_t offset;     // byte offset of the first sector in the file
+    int64_t start;       // HSG sector of the first
+    int64_t count;
+    int file;            // index into ImageDisc::files_, -1 for a gap
+    int64_t frame;       // the first sector's place in the file, in sectors
+    uint64_t offset;     // and in bytes
     TrackMode mode;
 };
+
+// The modes whose file sectors are the 2,352 bytes a raw read returns.
+bool StoredWhole(TrackMode mode) {
+    return mode == TrackMode::kAudio || mode == TrackMode::kMode1Raw || mode == TrackMode::kMode2Raw;
+}
+
+bool Audible(TrackMode mode) { return mode == TrackMode::kAudio || mode == TrackMode::kCdg; }
 
 // Where the user data of a cooked sector sits within what the file holds.
 uint32_t CookedSkip(TrackMode mode) {
     switch (mode) {
-        case TrackMode::kMode1Raw: return 16;   // sync and header
-        case TrackMode::kMode2Raw: return 24;   // sync, header and XA subheader (form 1)
+        case TrackMode::kMode1Raw: return 16;       // sync and header
+        case TrackMode::kMode2Raw: return 24;       // sync, header and XA subheader (form 1)
+        case TrackMode::kMode2Formless: return 8;   // the subheader
         default: return 0;
     }
 }
 
+std::string Msf(int64_t frames) {
+    char text[64];
+    snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(frames / 4500),
+             static_cast<long long>(frames / 75 % 60), static_cast<long long>(frames % 75));
+    return text;
+}
+
+std::string AtLine(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : ""; }
+
 class ImageDisc : public DiscSource {
 public:
-    bool Open(const CueSheet& sheet, std::string* error);
+    bool Open(const CueSheet& sheet, const std::string& folder, std::string* error,
+              std::vector<std::string>* notes);
 
     DiscError Contents(bool, const TableOfContents** contents) override {
         *contents = &contents_;
@@ -42,76 +65,141 @@ public:
     }
 
 private:
+    bool OpenFiles(const CueSheet& sheet, const std::string& folder, std::string* error);
+    bool LayOut(const CueSheet& sheet, std::string* error, std::vector<std::string>* notes);
+    void AddExtent(int64_t count, int file, int64_t frame, uint64_t offset, TrackMode mode);
     DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out) override;
-    const Extent* Find(int32_t sector);
+    DiscError ReadSector(const Extent& extent, int64_t sector, bool raw, uint8_t* out);
+    const Extent* Find(int64_t sector);
+    DiscFile& Use(int file);
 
-    std::vector<std::unique_ptr<ImageFile>> files_;
+    std::vector<std::unique_ptr<DiscFile>> files_;
+    std::vector<std::string> paths_;
     std::vector<Extent> extents_;
+    int64_t end_ = 0;            // sectors laid out so far
     size_t lastExtent_ = 0;
+    int fileInUse_ = -1;
     TableOfContents contents_;
 };
 
-bool ImageDisc::Open(const CueSheet& sheet, std::string* error) {
+bool ImageDisc::OpenFiles(const CueSheet& sheet, const std::string& folder, std::string* error) {
     for (const CueFile& file : sheet.files) {
-        files_.push_back(std::make_unique<ImageFile>());
+        // A bare BIN comes without a folder: its name is its path.
+        const std::string path = folder.empty() ? file.name : FindNamedFile(folder, file.name);
         std::string reason;
-        if (!files_.back()->Open(file.path, file.bigEndian, &reason)) {
-            // A sheet names the file at a line; a bare BIN is the file itself.
-            *error = file.line > 0 ? "line " + std::to_string(file.line) + ": cannot open \"" +
-                                         file.path + "\": " + reason
-                                   : reason;
+        bool opened;
+        if (file.kind == FileKind::kAudio) {
+            auto audio = std::make_unique<AudioFile>();
+            opened = audio->Open(path, &reason);
+            files_.push_back(std::move(audio));
+        } else {
+            auto bin = std::make_unique<ImageFile>();
+            opened = bin->Open(path, file.kind == FileKind::kMotorola, &reason);
+            files_.push_back(std::move(bin));
+        }
+        paths_.push_back(path);
+        if (!opened) {
+            *error = file.line > 0 ? AtLine(file.line) + "cannot open \"" + path + "\": " + reason : reason;
             return false;
         }
     }
-    contents_.firstTrack = static_cast<uint8_t>(sheet.tracks.front().number);
-    int32_t disc = 0;
-    uint64_t fileByte = 0;   // where the current track's data begins in its file
-    for (size_t i = 0; i < sheet.tracks.size(); ++i) {
-        const CueTrack& track = sheet.tracks[i];
-        const bool firstInFile = i == 0 || sheet.tracks[i - 1].file != track.file;
-        const bool lastInFile = i + 1 == sheet.tracks.size() || sheet.tracks[i + 1].file != track.file;
-        const uint32_t size = FileSectorSize(track.mode);
-        // A file's bytes all lie on the disc: its first track owns everything
-        // before its INDEX 01, and later tracks begin at their INDEX 00 (or
-        // 01), where the track before them ends.
-        const int32_t begin = firstInFile ? 0 : (track.index0 >= 0 ? track.index0 : track.index1);
-        if (firstInFile) fileByte = 0;
-        int32_t end;
-        if (!lastInFile) {
-            const CueTrack& next = sheet.tracks[i + 1];
-            end = next.index0 >= 0 ? next.index0 : next.index1;
-        } else {
-            uint64_t left = files_[track.file]->Size() > fileByte ? files_[track.file]->Size() - fileByte : 0;
-            end = begin + static_cast<int32_t>(left / size);
-            // A file that stops short of this track's INDEX 01 still gives the
-            // track the place the sheet claims; its missing sectors fail.
-            end = std::max(end, track.index1 + 1);
-        }
-        if (track.pregap > 0) {
-            extents_.push_back(Extent{disc, track.pregap, -1, 0, track.mode});
-            disc += track.pregap;
-        }
-        extents_.push_back(Extent{disc, end - begin, static_cast<int>(track.file), fileByte, track.mode});
-        contents_.tracks.push_back(TrackEntry{disc + (track.index1 - begin), track.control});
-        disc += end - begin;
-        fileByte += static_cast<uint64_t>(end - begin) * size;
-        if (track.postgap > 0) {
-            extents_.push_back(Extent{disc, track.postgap, -1, 0, track.mode});
-            disc += track.postgap;
-        }
-    }
-    contents_.leadOut = disc;
     return true;
 }
 
-const Extent* ImageDisc::Find(int32_t sector) {
+void ImageDisc::AddExtent(int64_t count, int file, int64_t frame, uint64_t offset, TrackMode mode) {
+    if (count <= 0) return;
+    extents_.push_back(Extent{end_, count, file, frame, offset, mode});
+    end_ += count;
+}
+
+// The files lie on the disc one after the other, every byte of them. Each
+// stretch of a file belongs to the track whose INDEX 00 (or 01) opens it; the
+// start of a file to the track still open from the file before (a gap that
+// a ripper put at the end of the previous file), or in the first file to the
+// first track. A track's PREGAP comes before its first byte, its POSTGAP
+// after its last.
+bool ImageDisc::LayOut(const CueSheet& sheet, std::string* error, std::vector<std::string>* notes) {
+    const std::vector<CueTrack>& tracks = sheet.tracks;
+    size_t next = 0;     // the next track whose first byte is still ahead
+    int open = -1;       // the track being laid
+    for (size_t f = 0; f < sheet.files.size(); ++f) {
+        if (open < 0 && tracks[next].begin.file != f) {
+            *error = AtLine(sheet.files[f].line) + "no TRACK uses this FILE";
+            return false;
+        }
+        uint64_t byte = 0;
+        int64_t frame = 0;
+        for (;;) {
+            if (open < 0 || (next < tracks.size() && tracks[next].begin.file == f &&
+                             tracks[next].begin.frame == frame)) {
+                if (open >= 0) AddExtent(tracks[open].postgap, -1, 0, 0, tracks[open].mode);
+                open = static_cast<int>(next++);
+                AddExtent(tracks[open].pregap, -1, 0, 0, tracks[open].mode);
+            }
+            const CueTrack& track = tracks[open];
+            const uint32_t size = FileSectorSize(track.mode);
+            const bool last = next == tracks.size() || tracks[next].begin.file != f;
+            int64_t count;
+            if (!last) {
+                count = tracks[next].begin.frame - frame;
+            } else {
+                const uint64_t left = files_[f]->Size() > byte ? files_[f]->Size() - byte : 0;
+                count = static_cast<int64_t>((left + size - 1) / size);
+                if (left % size != 0) {
+                    const uint64_t missing = size - left % size;
+                    const int line = sheet.files[f].line;
+                    notes->push_back(AtLine(line) + (line > 0 ? "\"" + paths_[f] + "\" " : "") + "ends " +
+                                     std::to_string(missing) + (missing == 1 ? " byte" : " bytes") +
+                                     " short of a whole sector; its last sector cannot be read");
+                }
+                // A file that stops short of this track's INDEX 01 still
+                // gives the track the place the sheet claims; the missing
+                // sectors fail.
+                if (track.index1.file == f) count = std::max(count, track.index1.frame + 1 - frame);
+            }
+            AddExtent(count, static_cast<int>(f), frame, byte, track.mode);
+            frame += count;
+            byte += static_cast<uint64_t>(count) * size;
+            if (last) break;
+        }
+    }
+    AddExtent(tracks[open].postgap, -1, 0, 0, tracks[open].mode);
+
+    if (end_ + kLeadIn > kLastFrame) {
+        *error = AtLine(tracks.back().line) + "the disc would end at " + Msf(end_ + kLeadIn) +
+                 ", past 99:59:74: too long for a CD";
+        return false;
+    }
+    contents_.firstTrack = static_cast<uint8_t>(tracks.front().number);
+    for (const CueTrack& track : tracks) {
+        const Extent* at = nullptr;
+        for (const Extent& e : extents_) {
+            if (e.file == static_cast<int>(track.index1.file) && track.index1.frame >= e.frame &&
+                track.index1.frame < e.frame + e.count) {
+                at = &e;
+                break;
+            }
+        }
+        const int64_t start = at->start + (track.index1.frame - at->frame);
+        contents_.tracks.push_back(TrackEntry{static_cast<int32_t>(start), track.control});
+    }
+    contents_.leadOut = static_cast<int32_t>(end_);
+    return true;
+}
+
+bool ImageDisc::Open(const CueSheet& sheet, const std::string& folder, std::string* error,
+                     std::vector<std::string>* notes) {
+    return OpenFiles(sheet, folder, error) && LayOut(sheet, error, notes);
+}
+
+const Extent* ImageDisc::Find(int64_t sector) {
     // Reads run forward, so the extent of the last read is nearly always it.
     if (lastExtent_ < extents_.size()) {
         const Extent& e = extents_[lastExtent_];
         if (sector >= e.start && sector < e.start + e.count) return &e;
     }
     auto after = std::upper_bound(extents_.begin(), extents_.end(), sector,
-                                  [](int32_t s, const Extent& e) { return s < e.start; });
+                                  [](int64_t s, const Extent& e) { return s < e.start; });
     if (after == extents_.begin()) return nullptr;
     const Extent& e = *(after - 1);
     if (sector >= e.start + e.count) return nullptr;
@@ -119,24 +207,68 @@ const Extent* ImageDisc::Find(int32_t sector) {
     return &e;
 }
 
+DiscFile& ImageDisc::Use(int file) {
+    if (file != fileInUse_ && fileInUse_ >= 0) files_[fileInUse_]->Rest();
+    fileInUse_ = file;
+    return *files_[file];
+}
+
+DiscError ImageDisc::ReadSector(const Extent& extent, int64_t sector, bool raw, uint8_t* out) {
+    const TrackMode mode = extent.mode;
+    if (!raw && Audible(mode)) return DiscError::kReadFault;
+    uint8_t stored[2352];
+    if (extent.file < 0) {
+        // A gap reads as an empty sector of its track: silence, or zeros
+        // framed as the track's data sectors are.
+        if (!raw || Audible(mode)) {
+            memset(out, 0, raw ? kRawSectorSize : kCookedSectorSize);
+            return DiscError::kNone;
+        }
+        memset(stored, 0, sizeof stored);
+    } else {
+        DiscFile& file = Use(extent.file);
+        const uint64_t at = extent.offset + static_cast<uint64_t>(sector - extent.start) * FileSectorSize(mode);
+        if (!raw) {
+            return file.Read(at + CookedSkip(mode), kCookedSectorSize, out) ? DiscError::kNone
+                                                                            : DiscError::kReadFault;
+        }
+        // Audio and raw data sectors are there whole; a CD+G sector's
+        // subcode follows its audio.
+        if (StoredWhole(mode) || mode == TrackMode::kCdg) {
+            return file.Read(at, kRawSectorSize, out) ? DiscError::kNone : DiscError::kReadFault;
+        }
+        const uint32_t keep = mode == TrackMode::kMode2Formless ? 2336 : kCookedSectorSize;
+        if (!file.Read(at, keep, stored)) return DiscError::kReadFault;
+    }
+    switch (mode) {
+        case TrackMode::kMode1Raw:
+        case TrackMode::kMode1Cooked: BuildMode1Sector(sector, stored, out); break;
+        case TrackMode::kMode2Cooked: BuildMode2Form1Sector(sector, stored, out); break;
+        default: BuildMode2Sector(sector, stored, out); break;
+    }
+    return DiscError::kNone;
+}
+
 DiscError ImageDisc::Read(int32_t start, uint32_t count, bool raw, uint8_t* out) {
     const uint32_t outSize = raw ? kRawSectorSize : kCookedSectorSize;
-    for (uint32_t n = 0; n < count; ++n, out += outSize) {
-        const int32_t sector = start + static_cast<int32_t>(n);
+    uint32_t done = 0;
+    while (done < count) {
+        const int64_t sector = int64_t{start} + done;
         const Extent* extent = Find(sector);
         if (extent == nullptr) return DiscError::kSectorNotFound;
-        // Raw needs all 2,352 bytes, which a 2,048-byte image does not keep;
-        // cooked needs a data sector.
-        if (raw && extent->mode == TrackMode::kMode1Cooked) return DiscError::kReadFault;
-        if (!raw && extent->mode == TrackMode::kAudio) return DiscError::kReadFault;
-        if (extent->file < 0) {
-            memset(out, 0, outSize);
-            continue;
+        // Whole sectors one after the other in the file come in one read;
+        // should it fail, sector by sector delivers the good ones first.
+        const uint32_t run = static_cast<uint32_t>(std::min<int64_t>(count - done, extent->start + extent->count - sector));
+        if (raw && run > 1 && extent->file >= 0 && StoredWhole(extent->mode)) {
+            const uint64_t at = extent->offset + static_cast<uint64_t>(sector - extent->start) * kRawSectorSize;
+            if (Use(extent->file).Read(at, run * kRawSectorSize, out + size_t{done} * outSize)) {
+                done += run;
+                continue;
+            }
         }
-        const uint32_t fileSize = FileSectorSize(extent->mode);
-        uint64_t at = extent->offset + static_cast<uint64_t>(sector - extent->start) * fileSize;
-        if (!raw) at += CookedSkip(extent->mode);
-        if (!files_[extent->file]->Read(at, outSize, out)) return DiscError::kReadFault;
+        const DiscError error = ReadSector(*extent, sector, raw, out + size_t{done} * outSize);
+        if (error != DiscError::kNone) return error;
+        ++done;
     }
     return DiscError::kNone;
 }
@@ -150,40 +282,46 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<DiscSource> OpenImageDisc(const CueSheet& sheet, std::string* error) {
+std::unique_ptr<DiscSource> OpenImageDisc(const CueSheet& sheet, const std::string& folder,
+                                          std::string* error, std::vector<std::string>* notes) {
     auto disc = std::make_unique<ImageDisc>();
-    if (!disc->Open(sheet, error)) return nullptr;
+    if (!disc->Open(sheet, folder, error, notes)) return nullptr;
     return disc;
 }
 
-std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath, std::string* error) {
-    std::ifstream in(cuePath, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) {
-        *error = cuePath + ": cannot read: " + strerror(errno);
+std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath, std::string* error,
+                                         std::vector<std::string>* notes) {
+    std::string text;
+    std::string problem;
+    if (!ReadSheetText(cuePath, &text, &problem)) {
+        *error = cuePath + ": " + problem;
         return nullptr;
     }
     CueSheet sheet;
-    std::string problem;
     std::unique_ptr<DiscSource> disc;
-    if (ParseCueSheet(text.str(), FolderOf(cuePath), &sheet, &problem)) {
-        disc = OpenImageDisc(sheet, &problem);
+    std::vector<std::string> found;
+    if (ParseCueSheet(text, &sheet, &problem)) {
+        disc = OpenImageDisc(sheet, FolderOf(cuePath), &problem, &found);
     }
     if (!disc) *error = cuePath + " " + problem;
+    for (const std::string& note : found) notes->push_back(cuePath + " " + note);
     return disc;
 }
 
-std::unique_ptr<DiscSource> OpenBareBin(const std::string& binPath, std::string* error) {
+std::unique_ptr<DiscSource> OpenBareBin(const std::string& binPath, std::string* error,
+                                        std::vector<std::string>* notes) {
     CueSheet sheet;
-    sheet.files.push_back(CueFile{binPath, false, 0});
+    sheet.files.push_back(CueFile{binPath, FileKind::kBinary, 0});
     CueTrack track{};
     track.number = 1;
     track.mode = TrackMode::kAudio;
-    track.file = 0;
-    track.index1 = 0;
+    track.begin = FilePlace{0, 0};
+    track.index1 = FilePlace{0, 0};
     sheet.tracks.push_back(track);
-    std::unique_ptr<DiscSource> disc = OpenImageDisc(sheet, error);
+    std::vector<std::string> found;
+    std::unique_ptr<DiscSource> disc = OpenImageDisc(sheet, "", error, &found);
     if (!disc) *error = binPath + ": " + *error;
+    for (const std::string& note : found) notes->push_back(binPath + ": " + note);
     return disc;
 }
 

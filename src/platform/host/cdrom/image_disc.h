@@ -1,24 +1,30 @@
-// A disc made of the BIN files a CUE sheet names.
+// A disc made of the files a CUE sheet names: BINs and sound files.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_IMAGE_DISC_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_IMAGE_DISC_H
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/cdrom/cue_sheet.h"
 #include "platform/host/cdrom/disc_source.h"
 
 namespace cdrom {
 
-// Opens the files of `sheet` and lays its tracks out on the disc. On failure
-// returns nullptr and sets `error` ("line N: what is wrong", N the FILE line).
-std::unique_ptr<DiscSource> OpenImageDisc(const CueSheet& sheet, std::string* error);
+// Opens the files of `sheet`, whose names are found from `folder`, and lays
+// its tracks out on the disc. On failure returns nullptr and sets `error`
+// ("line N: what is wrong", N the line at fault). What the user should
+// know of a disc that opens anyway goes to `notes`, one line each.
+std::unique_ptr<DiscSource> OpenImageDisc(const CueSheet& sheet, const std::string& folder,
+                                          std::string* error, std::vector<std::string>* notes);
 
-// The sheet at `cuePath`, read and opened; `error` names the sheet.
-std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath, std::string* error);
+// The sheet at `cuePath`, read and opened; `error` and `notes` name the sheet.
+std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath, std::string* error,
+                                         std::vector<std::string>* notes);
 
 // A BIN without a sheet, taken as one audio track that fills the file.
-std::unique_ptr<DiscSource> OpenBareBin(const std::string& binPath, std::string* error);
+std::unique_ptr<DiscSource> OpenBareBin(const std::string& binPath, std::string* error,
+                                        std::vector<std::string>* notes);
 
 }  // namespace cdrom
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/host/files/file_calls.h"
@@ -40,23 +41,47 @@ bool ImageFile::Open(const std::string& path, bool bigEndian, std::string* reaso
     return true;
 }
 
+// Reads the chunk at `offset` beside the one held, which stays until the new
+// one is in: a read that fails must not cost the sectors already here. A
+// read that fails part way keeps what came before the failure.
 bool ImageFile::Fill(uint64_t offset) {
-    chunk_.resize(kChunkBytes);
-    chunkOffset_ = offset;
-    chunkLength_ = 0;
-    while (chunkLength_ < kChunkBytes) {
-        ssize_t got = HostFileCalls.ReadAt(descriptor_, chunk_.data() + chunkLength_,
-                                           kChunkBytes - chunkLength_,
-                                           static_cast<off_t>(offset + chunkLength_));
+    spare_.resize(kChunkBytes);
+    size_t length = 0;
+    while (length < kChunkBytes) {
+        ssize_t got = HostFileCalls.ReadAt(descriptor_, spare_.data() + length, kChunkBytes - length,
+                                           static_cast<off_t>(offset + length));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            chunkLength_ = 0;
-            return false;
-        }
-        if (got == 0) break;  // end of file: the chunk holds what there is
-        chunkLength_ += static_cast<size_t>(got);
+        if (got < 0 && length == 0) return false;
+        if (got <= 0) break;  // end of file, or a failure behind good bytes
+        length += static_cast<size_t>(got);
     }
+    chunk_.swap(spare_);
+    chunkOffset_ = offset;
+    chunkLength_ = length;
     return true;
+}
+
+void ImageFile::Rest() {
+    std::vector<uint8_t>().swap(chunk_);
+    std::vector<uint8_t>().swap(spare_);
+    chunkLength_ = 0;
+}
+
+int64_t ImageFile::ReadSome(uint64_t offset, size_t length, uint8_t* out) {
+    if (offset >= size_) return 0;
+    length = static_cast<size_t>(std::min<uint64_t>(length, size_ - offset));
+    size_t done = 0;
+    while (done < length) {
+        const uint64_t at = offset + done;
+        if (at < chunkOffset_ || at >= chunkOffset_ + chunkLength_) {
+            if (!Fill(at)) return -1;
+            if (chunkLength_ == 0) break;  // the file shrank under us
+        }
+        const size_t part = std::min<size_t>(length - done, chunkOffset_ + chunkLength_ - at);
+        memcpy(out + done, chunk_.data() + (at - chunkOffset_), part);
+        done += part;
+    }
+    return static_cast<int64_t>(done);
 }
 
 bool ImageFile::Read(uint64_t offset, uint32_t length, uint8_t* out) {

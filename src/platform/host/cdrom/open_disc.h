@@ -5,13 +5,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/cdrom/disc_source.h"
 
 namespace cdrom {
 
 // nullptr with `error` set to one line naming the path and what is wrong.
-std::unique_ptr<DiscSource> OpenDisc(const std::string& path, std::string* error);
+// What the user should know of a disc that opens anyway goes to `notes`.
+std::unique_ptr<DiscSource> OpenDisc(const std::string& path, std::string* error,
+                                     std::vector<std::string>* notes);
 
 }  // namespace cdrom
 

@@ -1,0 +1,52 @@
+// A sound file named by a sheet (WAVE, AIFF, FLAC, Ogg Vorbis or Opus, MP3),
+// decoded by libsndfile into the 16-bit little-endian stereo samples of CD
+// audio, 588 frames to a sector.
+//
+// Nothing is decoded ahead: a read seeks to the frame it needs and decodes
+// just what it asks for, so a 70-minute FLAC never sits in memory.
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_AUDIO_FILE_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_AUDIO_FILE_H
+
+#include <sndfile.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/cdrom/image_file.h"
+
+namespace cdrom {
+
+class AudioFile : public DiscFile {
+public:
+    AudioFile() = default;
+    AudioFile(const AudioFile&) = delete;
+    AudioFile& operator=(const AudioFile&) = delete;
+    ~AudioFile() override;
+
+    // Opens `path`. False with the reason when libsndfile cannot read it or
+    // it is not 44,100 Hz stereo ("48000 Hz, not CD audio").
+    bool Open(const std::string& path, std::string* reason);
+    uint64_t Size() const override;
+    bool Read(uint64_t offset, uint32_t length, uint8_t* out) override;
+    void Rest() override { bytes_.Rest(); }
+
+private:
+    // libsndfile reads the file through these, so the bytes come through the
+    // same chunked reader (and system-call table) as a BIN's.
+    static sf_count_t Length(void* self);
+    static sf_count_t Seek(sf_count_t offset, int whence, void* self);
+    static sf_count_t ReadBytes(void* data, sf_count_t count, void* self);
+    static sf_count_t Tell(void* self);
+
+    ImageFile bytes_;
+    sf_count_t at_ = 0;          // libsndfile's place in bytes_
+    SNDFILE* sound_ = nullptr;
+    SF_INFO info_{};
+    bool rawPcm_ = false;        // the file holds the samples as the disc does
+    sf_count_t frame_ = 0;       // the frame the next decode delivers
+    std::vector<short> decoded_;
+};
+
+}  // namespace cdrom
+
+#endif
