@@ -31,8 +31,7 @@ uint16_t PlatformParameter(uint16_t index, char* text, uint16_t capacity);
 const uint8_t BreakExitCode = 255;
 
 // Ends the program with `code` as its exit code. Hooked interrupt vectors
-// (DOS) or the terminal's modes, default attributes and cursor (Linux) are
-// restored first; what the screen shows keeps the colours it was drawn in.
+// (DOS) or terminal modes (Linux) are restored first; colours are not.
 [[noreturn]] void PlatformExit(uint8_t code);
 
 // The place in the program that the run-time error report names for the

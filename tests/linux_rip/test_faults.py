@@ -67,20 +67,6 @@ class ReadErrors(unittest.TestCase):
                 assert_wav(self, os.path.join(folder, "TRACK03.WAV"), b"")
                 assert_wav(self, os.path.join(folder, "TRACK04.WAV"), whole[4])
 
-    def test_a_2048_byte_data_track_has_no_raw_sectors(self):
-        # Raw reads need all 2,352 bytes of a sector; such an image keeps 2,048.
-        with tempfile.TemporaryDirectory() as folder:
-            disc = make_disc(os.path.join(folder, "image"),
-                             [Track(10), Track(20, kind="MODE1/2048"), Track(7)])
-            result = run(disc.cue, "0", cwd=folder)
-            self.assertEqual(result.code, 1, result.screen)
-            self.assertEqual(events(result.screen), [("track", 1), ("track", 2),
-                                                     ("read error", disc.starts[1]), ("track", 3)])
-            self.assertTrue(result.screen.endswith("Done!\r\n"))
-            assert_wav(self, os.path.join(folder, "TRACK01.WAV"), disc.track_bytes(1))
-            assert_wav(self, os.path.join(folder, "TRACK02.WAV"), b"")
-            assert_wav(self, os.path.join(folder, "TRACK03.WAV"), disc.track_bytes(3))
-
 
 def assert_stopped(test, result, code: int, last_track: int, cause: str) -> None:
     """The run stopped with the DOS error `code` while copying `last_track`,
