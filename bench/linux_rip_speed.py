@@ -15,7 +15,10 @@ It prints, for each condition, the median time of each, the median of the
 pairwise ratios (cat time / rip time: 1.0 is as fast as cat) and the rip's
 peak resident memory.
 
-    bench/linux_rip_speed.py [--minutes 60] [--rounds 9] [--schaufel build/schaufel] [--folder DIR]
+    bench/linux_rip_speed.py [--minutes 60] [--rounds 9] [--schaufel build/schaufel ...] [--folder DIR]
+
+Several --schaufel builds (an older one beside a newer, say) take turns in the
+same rounds against the same cat runs, so the machine's moods hit all alike.
 
 `cp` is not a fair reference: it may copy inside the kernel without the data
 ever reaching user space.
@@ -35,15 +38,24 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "fixtures"))
 import discs  # noqa: E402
 
 
+class Timing:
+    """Wall time, processor time (user and system) and peak resident KiB of
+    one command, as /usr/bin/time sees it (the kernel's own figures for the
+    command, not for this script). On a machine that other work shares, the
+    processor time wavers less than the wall time."""
+
+    def __init__(self, wall, cpu, peak):
+        self.wall, self.cpu, self.peak = wall, cpu, peak
+
+
 def timed(command, cwd, env=None, stdout=None):
-    """Wall time and peak resident KiB of one command, as /usr/bin/time sees it
-    (the kernel's own figure for the command, not for this script)."""
     with tempfile.NamedTemporaryFile("r") as report:
         started = time.perf_counter()
-        subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M"] + command, cwd=cwd, env=env,
+        subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%U %S %M"] + command, cwd=cwd, env=env,
                        stdout=stdout, stdin=subprocess.DEVNULL, check=True)
         elapsed = time.perf_counter() - started
-        return elapsed, int(report.read().split()[-1])
+        user, system, peak = report.read().split()[-3:]
+        return Timing(elapsed, float(user) + float(system), int(peak))
 
 
 def empty(folder):
@@ -55,40 +67,51 @@ def empty(folder):
 
 
 class Condition:
-    def __init__(self, name, folder, fresh):
-        self.name, self.folder, self.fresh = name, folder, fresh
-        self.cat, self.rip, self.ratios, self.peak = [], [], [], 0
+    def __init__(self, name, folder, fresh, schaufels):
+        self.name, self.folder, self.fresh, self.schaufels = name, folder, fresh, schaufels
+        self.cat = []
+        self.rip = {s: [] for s in schaufels}
+        self.ratios = {s: [] for s in schaufels}
+        self.cpu_ratios = {s: [] for s in schaufels}
+        self.peak = {s: 0 for s in schaufels}
         os.makedirs(folder, exist_ok=True)
 
-    def round(self, binary, schaufel, env):
+    def round(self, binary, env):
         # The shell opens (and truncates) the copy inside the timed command,
         # as the rip opens its WAV files inside its own.
         if self.fresh:
             empty(self.folder)
-        cat_time, _ = timed(["sh", "-c", 'exec cat "$0" > copy.bin', binary], self.folder)
-        if self.fresh:
-            empty(self.folder)
-        rip_time, rss = timed([schaufel, "0"], self.folder, env=env, stdout=subprocess.DEVNULL)
-        self.cat.append(cat_time)
-        self.rip.append(rip_time)
-        self.ratios.append(cat_time / rip_time)
-        self.peak = max(self.peak, rss)
+        cat = timed(["sh", "-c", 'exec cat "$0" > copy.bin', binary], self.folder)
+        self.cat.append(cat.wall)
+        for schaufel in self.schaufels:
+            if self.fresh:
+                empty(self.folder)
+            rip = timed([schaufel, "0"], self.folder, env=env, stdout=subprocess.DEVNULL)
+            self.rip[schaufel].append(rip.wall)
+            self.ratios[schaufel].append(cat.wall / rip.wall)
+            self.cpu_ratios[schaufel].append(cat.cpu / max(rip.cpu, 0.001))
+            self.peak[schaufel] = max(self.peak[schaufel], rip.peak)
 
     def report(self, mb):
-        cat, rip = statistics.median(self.cat), statistics.median(self.rip)
+        cat = statistics.median(self.cat)
         print(f"{self.name}:")
         print(f"  cat:        {cat:.3f} s median  ({mb / cat:.0f} MB/s)")
-        print(f"  schaufel 0: {rip:.3f} s median  ({mb / rip:.0f} MB/s)")
-        print(f"  ratio:      {statistics.median(self.ratios):.2f} of cat's speed (median of the pairs; "
-              f"{min(self.ratios):.2f} to {max(self.ratios):.2f})")
-        print(f"  peak RSS:   {self.peak / 1024:.1f} MiB (schaufel)")
+        for schaufel in self.schaufels:
+            rip, ratios = statistics.median(self.rip[schaufel]), self.ratios[schaufel]
+            print(f"  {schaufel}:")
+            print(f"    schaufel 0: {rip:.3f} s median  ({mb / rip:.0f} MB/s)")
+            print(f"    ratio:      {statistics.median(ratios):.2f} of cat's speed (median of the pairs; "
+                  f"{min(ratios):.2f} to {max(ratios):.2f})")
+            print(f"    processor:  {statistics.median(self.cpu_ratios[schaufel]):.2f} of cat's "
+                  f"(user and system time, median of the pairs)")
+            print(f"    peak RSS:   {self.peak[schaufel] / 1024:.1f} MiB")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--minutes", type=int, default=60)
     parser.add_argument("--rounds", type=int, default=9)
-    parser.add_argument("--schaufel", default=os.path.join(HERE, "..", "build", "schaufel"))
+    parser.add_argument("--schaufel", action="append", help="a build to time (default build/schaufel); may be repeated")
     parser.add_argument("--folder", default=None, help="where image and copies go (default: a temporary folder)")
     args = parser.parse_args()
 
@@ -102,7 +125,7 @@ def main():
         discs.make_disc(image, [discs.Track(per_track) for _ in range(12)])
     binary = os.path.join(image, "disc.bin")
     size = os.path.getsize(binary)
-    schaufel = os.path.abspath(args.schaufel)
+    schaufels = [os.path.abspath(s) for s in args.schaufel or [os.path.join(HERE, "..", "build", "schaufel")]]
     env = {**os.environ, "SCHAUFEL_CDROM": cue}
 
     # Warm the page cache so both read the image from memory.
@@ -110,17 +133,17 @@ def main():
         while f.read(1 << 24):
             pass
 
-    conditions = [Condition("new files", os.path.join(folder, "new"), True),
-                  Condition("overwritten files", os.path.join(folder, "again"), False)]
+    conditions = [Condition("new files", os.path.join(folder, "new"), True, schaufels),
+                  Condition("overwritten files", os.path.join(folder, "again"), False, schaufels)]
     # The files the first overwriting round replaces.
-    conditions[1].round(binary, schaufel, env)
-    conditions[1].__init__(conditions[1].name, conditions[1].folder, False)
+    conditions[1].round(binary, env)
+    conditions[1].__init__(conditions[1].name, conditions[1].folder, False, schaufels)
 
     # The two run in turn, and each pair gives one ratio, so a machine that
     # speeds up or slows down during the run does not favour either side.
     for _ in range(args.rounds):
         for condition in conditions:
-            condition.round(binary, schaufel, env)
+            condition.round(binary, env)
 
     mb = size / 1e6
     print(f"image: {mb:.0f} MB, {args.minutes} minutes, 12 tracks, {args.rounds} pairs of runs a condition")

@@ -61,18 +61,19 @@ def make_images(folder, minutes):
 class Pair:
     def __init__(self, name, reference, cue):
         self.name, self.reference, self.cue = name, reference, cue
-        self.ref_times, self.rip_times, self.ratios, self.peak = [], [], [], 0
+        self.ref_times, self.rip_times, self.ratios, self.cpu_ratios, self.peak = [], [], [], [], 0
 
     def round(self, schaufel, out):
         empty(out)
-        ref_time, _ = timed(self.reference, out, stdout=subprocess.DEVNULL)
+        ref = timed(self.reference, out, stdout=subprocess.DEVNULL)
         empty(out)
-        rip_time, rss = timed([schaufel, "0"], out, env={**os.environ, "SCHAUFEL_CDROM": self.cue},
-                              stdout=subprocess.DEVNULL)
-        self.ref_times.append(ref_time)
-        self.rip_times.append(rip_time)
-        self.ratios.append(ref_time / rip_time)
-        self.peak = max(self.peak, rss)
+        rip = timed([schaufel, "0"], out, env={**os.environ, "SCHAUFEL_CDROM": self.cue},
+                    stdout=subprocess.DEVNULL)
+        self.ref_times.append(ref.wall)
+        self.rip_times.append(rip.wall)
+        self.ratios.append(ref.wall / rip.wall)
+        self.cpu_ratios.append(ref.cpu / max(rip.cpu, 0.001))
+        self.peak = max(self.peak, rip.peak)
 
     def report(self):
         ref, rip = statistics.median(self.ref_times), statistics.median(self.rip_times)
@@ -81,6 +82,7 @@ class Pair:
         print(f"  schaufel 0: {rip:.3f} s median")
         print(f"  ratio:      {statistics.median(self.ratios):.2f} (median of the pairs; "
               f"{min(self.ratios):.2f} to {max(self.ratios):.2f})")
+        print(f"  processor:  {statistics.median(self.cpu_ratios):.2f} (user and system time, median of the pairs)")
         print(f"  peak RSS:   {self.peak / 1024:.1f} MiB (schaufel)")
 
 

@@ -180,6 +180,10 @@ bool ImageDisc::LayOut(const CueSheet& sheet, std::string* error, std::vector<st
                 break;
             }
         }
+        if (at == nullptr) {
+            *error = AtLine(track.line) + "its INDEX 01 lies in no file";
+            return false;
+        }
         const int64_t start = at->start + (track.index1.frame - at->frame);
         contents_.tracks.push_back(TrackEntry{static_cast<int32_t>(start), track.control});
     }
