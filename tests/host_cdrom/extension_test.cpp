@@ -305,25 +305,42 @@ public:
     cdrom::DiscError Read(int32_t, uint32_t, bool, uint8_t*) override { return cdrom::DiscError::kNotReady; }
 };
 
+// An IOCTL Input request for `code` (track 1 where one is asked for), its
+// control block in the request's own tail.
+std::array<uint8_t, 33> IoctlRequest(uint8_t code) {
+    std::array<uint8_t, 33> block{26, 0, 3};
+    PutFar(block.data() + 14, block.data() + 26);
+    block[18] = 7;
+    block[26] = code;
+    block[27] = 1;
+    return block;
+}
+
+// READ LONG in raw mode of `count` sectors from HSG sector `start`.
+std::array<uint8_t, 33> ReadLongRequest(uint8_t* buffer, int start, uint8_t count) {
+    std::array<uint8_t, 33> read{27, 0, 128};
+    PutFar(read.data() + 14, buffer);
+    read[18] = count;
+    read[20] = static_cast<uint8_t>(start);
+    read[21] = static_cast<uint8_t>(start >> 8);
+    read[24] = 1;
+    return read;
+}
+
+uint16_t Status(const std::array<uint8_t, 33>& block) { return static_cast<uint16_t>(block[3] | block[4] << 8); }
+
 TEST(DeviceRequest, EmptyDriveAnswersNotReadyToEveryDiscRequest) {
     EmptyDrive drive;
     static uint8_t buffer[2352];
     for (uint8_t code : {9, 10, 11}) {
-        uint8_t block[33] = {26, 0, 3};
-        PutFar(block + 14, block + 26);
-        block[18] = 7;
-        block[26] = code;
-        block[27] = 1;
-        cdrom::CarryOutRequest(drive, block);
-        EXPECT_EQ(block[3] | block[4] << 8, 0x8002) << int(code);
+        std::array<uint8_t, 33> block = IoctlRequest(code);
+        cdrom::CarryOutRequest(drive, block.data());
+        EXPECT_EQ(Status(block), 0x8002) << int(code);
         EXPECT_EQ(block[28], 0);   // answers stay cleared: last track 0
     }
-    uint8_t read[33] = {27, 0, 128};
-    PutFar(read + 14, buffer);
-    read[18] = 1;
-    read[24] = 1;
-    cdrom::CarryOutRequest(drive, read);
-    EXPECT_EQ(read[3] | read[4] << 8, 0x8002);
+    std::array<uint8_t, 33> read = ReadLongRequest(buffer, 0, 1);
+    cdrom::CarryOutRequest(drive, read.data());
+    EXPECT_EQ(Status(read), 0x8002);
 }
 
 // A drive that counts how often it is asked about its disc.
@@ -348,23 +365,14 @@ TEST(DeviceRequest, OnlyTheProgramsQuestionsAskTheDriveForAChange) {
     CountingDrive drive;
     static uint8_t buffer[16 * 2352];
     for (uint8_t code : {9, 10, 11}) {
-        uint8_t block[33] = {26, 0, 3};
-        PutFar(block + 14, block + 26);
-        block[18] = 7;
-        block[26] = code;
-        block[27] = 1;
-        cdrom::CarryOutRequest(drive, block);
-        EXPECT_EQ(block[3] | block[4] << 8, 0x0100) << int(code);
+        std::array<uint8_t, 33> block = IoctlRequest(code);
+        cdrom::CarryOutRequest(drive, block.data());
+        EXPECT_EQ(Status(block), 0x0100) << int(code);
     }
     for (int sector = 0; sector < 400; sector += 16) {
-        uint8_t read[33] = {27, 0, 128};
-        PutFar(read + 14, buffer);
-        read[18] = 16;
-        read[20] = static_cast<uint8_t>(sector);
-        read[21] = static_cast<uint8_t>(sector >> 8);
-        read[24] = 1;
-        cdrom::CarryOutRequest(drive, read);
-        EXPECT_EQ(read[3] | read[4] << 8, 0x0100) << sector;
+        std::array<uint8_t, 33> read = ReadLongRequest(buffer, sector, 16);
+        cdrom::CarryOutRequest(drive, read.data());
+        EXPECT_EQ(Status(read), 0x0100) << sector;
     }
     EXPECT_EQ(drive.asked, 3);
 }
