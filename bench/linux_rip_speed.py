@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""How fast the Linux build rips a whole disc image, next to `cat`.
+"""How fast the Linux build rips a whole disc image, next to `cat` and `dd`.
 
 Makes a disc image of MINUTES minutes (default 60) in 12 tracks, then, in
-alternating rounds, times `cat image.bin > copy` and `schaufel 0` (which
-writes TRACK01.WAV ... TRACK12.WAV) on the same filesystem, under two
-conditions:
+alternating rounds, times `cat image.bin > copy`, `dd bs=1M` of the same and
+`schaufel 0` (which writes TRACK01.WAV ... TRACK12.WAV) on the same
+filesystem, under two conditions:
 
   new files    the output folder is empty, as a user's is before a rip: the
                filesystem must find room for every byte;
@@ -12,16 +12,20 @@ conditions:
                ripping the same disc again would.
 
 It prints, for each condition, the median time of each, the median of the
-pairwise ratios (cat time / rip time: 1.0 is as fast as cat) and the rip's
-peak resident memory.
+pairwise ratios (cat time / rip time: 1.0 is as fast as cat; the same against
+dd) and the rip's peak resident memory.
+
+The two references differ in kind. cat (coreutils 9) copies with
+copy_file_range: the bytes never leave the kernel, one copy in all. dd bs=1M
+reads into its buffer and writes from it, two copies: the least any program
+that sees the audio can do. The rip reads each sector into the program's
+buffer, so dd is the bound it can reach, and cat a bound it cannot.
 
     bench/linux_rip_speed.py [--minutes 60] [--rounds 9] [--schaufel build/schaufel ...] [--folder DIR]
 
 Several --schaufel builds (an older one beside a newer, say) take turns in the
 same rounds against the same cat runs, so the machine's moods hit all alike.
 
-`cp` is not a fair reference: it may copy inside the kernel without the data
-ever reaching user space.
 """
 import argparse
 import glob
@@ -70,9 +74,11 @@ class Condition:
     def __init__(self, name, folder, fresh, schaufels):
         self.name, self.folder, self.fresh, self.schaufels = name, folder, fresh, schaufels
         self.cat = []
+        self.dd = []
         self.rip = {s: [] for s in schaufels}
         self.ratios = {s: [] for s in schaufels}
         self.cpu_ratios = {s: [] for s in schaufels}
+        self.dd_ratios = {s: [] for s in schaufels}
         self.peak = {s: 0 for s in schaufels}
         os.makedirs(folder, exist_ok=True)
 
@@ -83,25 +89,33 @@ class Condition:
             empty(self.folder)
         cat = timed(["sh", "-c", 'exec cat "$0" > copy.bin', binary], self.folder)
         self.cat.append(cat.wall)
+        if self.fresh:
+            empty(self.folder)
+        dd = timed(["dd", f"if={binary}", "of=copy.bin", "bs=1M", "status=none"], self.folder)
+        self.dd.append(dd.wall)
         for schaufel in self.schaufels:
             if self.fresh:
                 empty(self.folder)
             rip = timed([schaufel, "0"], self.folder, env=env, stdout=subprocess.DEVNULL)
             self.rip[schaufel].append(rip.wall)
             self.ratios[schaufel].append(cat.wall / rip.wall)
+            self.dd_ratios[schaufel].append(dd.wall / rip.wall)
             self.cpu_ratios[schaufel].append(cat.cpu / max(rip.cpu, 0.001))
             self.peak[schaufel] = max(self.peak[schaufel], rip.peak)
 
     def report(self, mb):
         cat = statistics.median(self.cat)
         print(f"{self.name}:")
+        dd = statistics.median(self.dd)
         print(f"  cat:        {cat:.3f} s median  ({mb / cat:.0f} MB/s)")
+        print(f"  dd bs=1M:   {dd:.3f} s median  ({mb / dd:.0f} MB/s)")
         for schaufel in self.schaufels:
             rip, ratios = statistics.median(self.rip[schaufel]), self.ratios[schaufel]
             print(f"  {schaufel}:")
             print(f"    schaufel 0: {rip:.3f} s median  ({mb / rip:.0f} MB/s)")
             print(f"    ratio:      {statistics.median(ratios):.2f} of cat's speed (median of the pairs; "
                   f"{min(ratios):.2f} to {max(ratios):.2f})")
+            print(f"    against dd: {statistics.median(self.dd_ratios[schaufel]):.2f} of dd's speed (median of the pairs)")
             print(f"    processor:  {statistics.median(self.cpu_ratios[schaufel]):.2f} of cat's "
                   f"(user and system time, median of the pairs)")
             print(f"    peak RSS:   {self.peak[schaufel] / 1024:.1f} MiB")
