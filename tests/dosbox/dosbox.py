@@ -136,6 +136,17 @@ def _write_dos_text(path: str, lines: list[str]) -> None:
         f.write("\n".join(lines) + "\n")
 
 
+def exit_code_lines(target: str, then: str) -> list[str]:
+    """Batch lines that write the exit code of the program run just before
+    them into the file `target` (as "255") and go on at label `then`."""
+    # A redirect inside IF truncates its file even when the IF is false, so
+    # the exit code goes through a GOTO chain, highest first.
+    lines = [f"IF ERRORLEVEL {code} GOTO E{code}" for code in range(255, -1, -1)]
+    for code in range(255, -1, -1):
+        lines += [f":E{code}", f"ECHO {code}>{target}", f"GOTO {then}"]
+    return lines
+
+
 def _batch(arguments: str, keys: list[int], break_after: int | None,
            before: list[str], prompts: list[list[int]] = (), fault: str | None = None) -> list[str]:
     lines = ["@ECHO OFF"] + list(before)
@@ -156,14 +167,7 @@ def _batch(arguments: str, keys: list[int], break_after: int | None,
         lines.append("E:\\FAULTS.COM " + fault)
         lines.append("IF ERRORLEVEL 1 GOTO FAULTBAD")
     lines.append(("E:\\SCHAUFEL.COM " + arguments).rstrip())
-    # A redirect inside IF truncates its file even when the IF is false, so
-    # the exit code goes through a GOTO chain, highest first.
-    for code in range(255, -1, -1):
-        lines.append(f"IF ERRORLEVEL {code} GOTO E{code}")
-    for code in range(255, -1, -1):
-        lines.append(f":E{code}")
-        lines.append(f"ECHO {code}>E:\\RC.TXT")
-        lines.append("GOTO DUMP")
+    lines += exit_code_lines("E:\\RC.TXT", "DUMP")
     lines.append(":KEYSFULL")
     lines.append("ECHO keys>E:\\RC.TXT")
     lines.append("GOTO DUMP")
@@ -215,13 +219,10 @@ def _work_folder(folder: str | None) -> str:
     return folder
 
 
-def _stage(private: str, tool_names: list[str] | None, batch: list[str], folder: str,
-           cue: str | None, cycles: int) -> tuple[str, list[str], dict[str, str]]:
-    """Lays out one DOSBox run in `private`: SCHAUFEL.COM and the tools (all
-    of them for None) on E:, the batch file, both configuration files and a
-    HOME of its own. Returns E:'s folder, the command and its environment."""
+def stage_programs(bin_folder: str, tool_names: list[str] | None, batch: list[str]) -> None:
+    """Fills the new folder `bin_folder` (drive E: of a run) with SCHAUFEL.COM,
+    the tools named (all of them for None) and the batch file RUN.BAT."""
     com, tools = _paths()
-    bin_folder = os.path.join(private, "bin")
     os.makedirs(bin_folder)
     shutil.copy(com, os.path.join(bin_folder, "SCHAUFEL.COM"))
     if tool_names is None:
@@ -229,6 +230,15 @@ def _stage(private: str, tool_names: list[str] | None, batch: list[str], folder:
     for tool in tool_names:
         shutil.copy(os.path.join(tools, tool), os.path.join(bin_folder, tool.upper()))
     _write_dos_text(os.path.join(bin_folder, "RUN.BAT"), batch)
+
+
+def _stage(private: str, tool_names: list[str] | None, batch: list[str], folder: str,
+           cue: str | None, cycles: int) -> tuple[str, list[str], dict[str, str]]:
+    """Lays out one DOSBox run in `private`: SCHAUFEL.COM and the tools (all
+    of them for None) on E:, the batch file, both configuration files and a
+    HOME of its own. Returns E:'s folder, the command and its environment."""
+    bin_folder = os.path.join(private, "bin")
+    stage_programs(bin_folder, tool_names, batch)
     base, run = _config(os.path.abspath(folder), bin_folder,
                         os.path.abspath(cue) if cue else None, cycles)
     _write_dos_text(os.path.join(private, "base.conf"), base)
@@ -338,11 +348,8 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
                     break
                 snapshots.append(Snapshot(_cells(image), (image[4002], image[4003])))
         tail = dump[ROWS * COLUMNS * 2:]
-        vectors = []
-        for name in ("VECBEFOR.BIN", "VECAFTER.BIN"):
-            with open(os.path.join(bin_folder, name), "rb") as f:
-                words = struct.unpack("<512H", f.read())
-            vectors.append([(words[i + 1], words[i]) for i in range(0, 512, 2)])
+        vectors = [read_vectors(os.path.join(bin_folder, name))
+                   for name in ("VECBEFOR.BIN", "VECAFTER.BIN")]
         return DosRun(exit_code, cells, (tail[0], tail[1]), tail[2], folder,
                       vectors[0], vectors[1], log, snapshots)
     finally:
@@ -358,6 +365,13 @@ def read_screen(path: str) -> Snapshot:
         raise DosboxError(f"screen dump of {len(dump)} bytes")
     tail = dump[ROWS * COLUMNS * 2:]
     return Snapshot(_cells(dump), (tail[0], tail[1]))
+
+
+def read_vectors(path: str) -> list[tuple[int, int]]:
+    """The interrupt vector table VECTORS.COM saved, as (segment, offset)."""
+    with open(path, "rb") as f:
+        words = struct.unpack("<512H", f.read())
+    return [(words[i + 1], words[i]) for i in range(0, 512, 2)]
 
 
 @dataclasses.dataclass
