@@ -1,8 +1,12 @@
 // Sound files as FILEs: every format libsndfile writes is made here, then
 // read back through a sheet. Lossless ones must give back every sample;
 // lossy ones the length they decode to.
+#include <math.h>
 #include <sndfile.h>
 #include <string.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -130,8 +134,6 @@ TEST(AudioFile, WhatIsNotCdAudioIsRefusedByName) {
         {"hi.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2, "48000 Hz, not CD audio"},
         {"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, "1 channel, not CD audio"},
         {"surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 6, "22050 Hz, 6 channels, not CD audio"},
-        // Opus decodes at 48 kHz whatever it was made from.
-        {"a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, "48000 Hz, not CD audio"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +144,146 @@ TEST(AudioFile, WhatIsNotCdAudioIsRefusedByName) {
         std::vector<std::string> notes;
         EXPECT_FALSE(cdrom::OpenCueImage(cue, &error, &notes));
         EXPECT_EQ(error, cue + " line 1: cannot open \"" + folder.path() + "/" + c.name + "\": " + c.what);
+    }
+}
+
+// Opus, which libsndfile writes at 48 kHz only: `frames` decoded frames of
+// `channels` channels, a 1 kHz tone left and 2.5 kHz right (the same on a
+// single channel), with `source` Hz as the rate of what it was made from.
+bool WriteOpus(const std::string& path, int source, int channels, sf_count_t frames) {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = channels;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    SNDFILE* sound = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (sound == nullptr) return false;
+    sf_command(sound, SFC_SET_ORIGINAL_SAMPLERATE, &source, sizeof source);
+    std::vector<float> samples(static_cast<size_t>(frames * channels));
+    for (sf_count_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            samples[i * channels + c] = 0.5f * static_cast<float>(sin(2 * M_PI * (c == 0 ? 1000 : 2500) * i / 48000.0));
+        }
+    }
+    sf_writef_float(sound, samples.data(), frames);
+    sf_close(sound);
+    return true;
+}
+
+// Writes 0 in place of the source rate of an Opus file, as an encoder that
+// does not know it may: a field no writer here can leave empty. The first Ogg
+// page holds only the 19-byte header, so the rate lies at byte 40 and the
+// page's checksum (over the page with the checksum zeroed) at byte 22.
+bool ForgetSourceRate(const std::string& path) {
+    std::string file;
+    {
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (file.size() < 47 || file.compare(28, 8, "OpusHead") != 0) return false;
+    file.replace(40, 4, std::string(4, '\0'));
+    file.replace(22, 4, std::string(4, '\0'));
+    uint32_t crc = 0;
+    for (size_t i = 0; i < 47; ++i) {
+        crc ^= static_cast<uint32_t>(static_cast<uint8_t>(file[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    file.replace(22, 4, fixture::Le(crc, 4));
+    std::ofstream(path, std::ios::binary) << file;
+    return true;
+}
+
+std::vector<short> Pcm(const std::vector<uint8_t>& bytes) {
+    std::vector<short> pcm(bytes.size() / 2);
+    memcpy(pcm.data(), bytes.data(), bytes.size());
+    return pcm;
+}
+
+// An Opus file is as long in sectors at 44.1 kHz as its 48 kHz frames make
+// (640 to a sector): the tones come back at their own pitch, in time with
+// the source, whichever sector a read starts at.
+TEST(AudioFile, OpusIsResampledToCdAudioSectorForSector) {
+    constexpr int kSectors = 30;
+    fixture::Folder folder;
+    ASSERT_TRUE(WriteOpus(folder.path() + "/a.opus", 44100, 2, kSectors * 640));
+    std::string error;
+    std::vector<std::string> notes;
+    auto disc = cdrom::OpenCueImage(folder.WriteText("s.cue", Sheet("a.opus")), &error, &notes);
+    ASSERT_TRUE(disc) << error;
+    const cdrom::TableOfContents* contents;
+    ASSERT_EQ(disc->Contents(true, &contents), DiscError::kNone);
+    EXPECT_EQ(contents->leadOut, kSectors);
+
+    std::vector<uint8_t> all(kSectors * 2352);
+    ASSERT_EQ(disc->ReadRaw(0, kSectors, all.data()), DiscError::kNone);
+    const std::vector<short> pcm = Pcm(all);
+    // Against the tones as a CD holds them; the codec's own start and end
+    // are left out.
+    double product = 0, energy = 0, ideal = 0;
+    for (size_t i = 2 * 588; i < (kSectors - 2) * 588; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const double want = 16384 * sin(2 * M_PI * (c == 0 ? 1000 : 2500) * static_cast<double>(i) / 44100);
+            product += want * pcm[i * 2 + c];
+            energy += static_cast<double>(pcm[i * 2 + c]) * pcm[i * 2 + c];
+            ideal += want * want;
+        }
+    }
+    EXPECT_GT(product / sqrt(energy * ideal), 0.99);
+
+    // Seeks back and forth, and the first sector, which has no sector
+    // before it to prime the resampler.
+    for (int sector : {17, 3, 0, 29, 1, 12, 13}) {
+        SCOPED_TRACE(sector);
+        std::vector<uint8_t> out(2352);
+        ASSERT_EQ(disc->ReadRaw(sector, 1, out.data()), DiscError::kNone);
+        const std::vector<short> one = Pcm(out);
+        int worst = 0;
+        for (size_t i = 0; i < one.size(); ++i) worst = std::max(worst, abs(one[i] - pcm[sector * 1176 + i]));
+        EXPECT_LE(worst, 16);
+    }
+    EXPECT_EQ(disc->ReadRaw(kSectors, 1, all.data()), DiscError::kSectorNotFound);
+}
+
+// The header's source rate: 44,100 Hz is a CD; 48,000 Hz is what encoders
+// that resample first write for any source, and 0 is none said, so both
+// are taken too. Any other rate was not a CD.
+TEST(AudioFile, OpusIsTakenUnlessItsSourceWasNoCd) {
+    const struct {
+        const char* name;
+        int source;
+        int channels;
+        const char* what;     // nullptr: taken
+    } kCases[] = {
+        {"cd.opus", 44100, 2, nullptr},
+        {"resampled.opus", 48000, 2, nullptr},
+        {"unsaid.opus", 0, 2, nullptr},
+        {"radio.opus", 22050, 2, "22050 Hz, not CD audio"},
+        {"mono.opus", 44100, 1, "1 channel, not CD audio"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fixture::Folder folder;
+        const std::string path = folder.path() + "/" + c.name;
+        ASSERT_TRUE(WriteOpus(path, c.source == 0 ? 44100 : c.source, c.channels, 10 * 640));
+        if (c.source == 0) ASSERT_TRUE(ForgetSourceRate(path));
+        const std::string cue = folder.WriteText("s.cue", Sheet(c.name));
+        std::string error;
+        std::vector<std::string> notes;
+        auto disc = cdrom::OpenCueImage(cue, &error, &notes);
+        if (c.what != nullptr) {
+            EXPECT_FALSE(disc);
+            EXPECT_EQ(error, cue + " line 1: cannot open \"" + path + "\": " + c.what);
+            continue;
+        }
+        ASSERT_TRUE(disc) << error;
+        const cdrom::TableOfContents* contents;
+        ASSERT_EQ(disc->Contents(true, &contents), DiscError::kNone);
+        EXPECT_EQ(contents->leadOut, 10);
+        std::vector<uint8_t> out(2352);
+        ASSERT_EQ(disc->ReadRaw(5, 1, out.data()), DiscError::kNone);
+        const std::vector<short> pcm = Pcm(out);
+        double energy = 0;
+        for (short v : pcm) energy += static_cast<double>(v) * v;
+        EXPECT_NEAR(sqrt(energy / pcm.size()), 16384 / sqrt(2), 1000);  // the tones' level
     }
 }
 

@@ -51,6 +51,36 @@ sf_count_t AudioFile::ReadBytes(void* data, sf_count_t count, void* self) {
 
 sf_count_t AudioFile::Tell(void* self) { return static_cast<AudioFile*>(self)->at_; }
 
+// An Opus stream decodes at 48 kHz whatever it was made from; its header
+// keeps the rate of the source, for information only. 44,100 Hz there says
+// a CD (opusenc writes what it was given). 48,000 Hz says nothing: encoders
+// that resample before encoding (ffmpeg) write 48,000 for every source, a
+// CD rip included; 0 means the encoder did not say. Both are taken as CD
+// audio, since refusing them would refuse most Opus rips for a field that
+// cannot tell. Any other rate names a source that was not a CD, and is
+// refused as a FLAC of that rate would be.
+int AudioFile::OpusSourceRate() {
+    int source = 0;
+    sf_command(sound_, SFC_GET_ORIGINAL_SAMPLERATE, &source, sizeof source);
+    return source == 0 || source == 48000 ? 44100 : source;
+}
+
+bool AudioFile::TakeOpus(std::string* reason) {
+    // libsndfile decodes at the lowest Opus rate at or above the source's,
+    // which for a 0 is 8 kHz.
+    if (info_.samplerate != 48000) {
+        int full = 48000;
+        sf_command(sound_, SFC_SET_ORIGINAL_SAMPLERATE, &full, sizeof full);
+        sf_command(sound_, SFC_GET_CURRENT_SF_INFO, &info_, sizeof info_);
+    }
+    if (info_.samplerate != 48000) {
+        *reason = "Opus decoded at " + std::to_string(info_.samplerate) + " Hz, not 48000";
+        return false;
+    }
+    opus_ = std::make_unique<OpusAtCdRate>();
+    return opus_->Open(sound_, info_.frames, reason);
+}
+
 bool AudioFile::Open(const std::string& path, std::string* reason) {
     if (!bytes_.Open(path, false, reason)) return false;
     SF_VIRTUAL_IO io{Length, Seek, ReadBytes, nullptr, Tell};
@@ -59,9 +89,11 @@ bool AudioFile::Open(const std::string& path, std::string* reason) {
         *reason = std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")";
         return false;
     }
-    if (info_.samplerate != 44100 || info_.channels != 2) {
+    const bool opus = (info_.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS;
+    const int rate = opus ? OpusSourceRate() : info_.samplerate;
+    if (rate != 44100 || info_.channels != 2) {
         std::string what;
-        if (info_.samplerate != 44100) what = std::to_string(info_.samplerate) + " Hz";
+        if (rate != 44100) what = std::to_string(rate) + " Hz";
         if (info_.channels != 2) {
             what += (what.empty() ? "" : ", ") + Plural(info_.channels, "channel", "channels");
         }
@@ -72,6 +104,8 @@ bool AudioFile::Open(const std::string& path, std::string* reason) {
         *reason = "of unknown length";
         return false;
     }
+    if (opus && !TakeOpus(reason)) return false;
+    frames_ = opus_ ? opus_->Frames() : info_.frames;
     // Float and compressed sources are scaled to 16 bits; past full scale
     // they must clip, not wrap round.
     sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -85,7 +119,7 @@ bool AudioFile::Open(const std::string& path, std::string* reason) {
 }
 
 uint64_t AudioFile::Size() const {
-    const sf_count_t sectors = (info_.frames + kFramesPerSector - 1) / kFramesPerSector;
+    const sf_count_t sectors = (frames_ + kFramesPerSector - 1) / kFramesPerSector;
     return static_cast<uint64_t>(sectors * kFramesPerSector) * kBytesPerFrame;
 }
 
@@ -95,7 +129,14 @@ bool AudioFile::Read(uint64_t offset, uint32_t length, uint8_t* out) {
     }
     const sf_count_t first = static_cast<sf_count_t>(offset / kBytesPerFrame);
     const sf_count_t wanted = length / kBytesPerFrame;
-    const sf_count_t real = std::max<sf_count_t>(0, std::min(wanted, info_.frames - first));
+    if (opus_) {
+        // Its silence past the end comes out of the resampler.
+        decoded_.resize(static_cast<size_t>(wanted) * 2);
+        if (!opus_->Read(first, wanted, decoded_.data())) return false;
+        memcpy(out, decoded_.data(), static_cast<size_t>(wanted) * kBytesPerFrame);
+        return true;
+    }
+    const sf_count_t real = std::max<sf_count_t>(0, std::min(wanted, frames_ - first));
     if (real > 0) {
         if (first != frame_ && sf_seek(sound_, first, SEEK_SET) != first) return false;
         frame_ = first;

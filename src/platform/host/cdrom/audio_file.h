@@ -1,6 +1,7 @@
 // A sound file named by a sheet (WAVE, AIFF, FLAC, Ogg Vorbis or Opus, MP3),
 // decoded by libsndfile into the 16-bit little-endian stereo samples of CD
-// audio, 588 frames to a sector.
+// audio, 588 frames to a sector. Opus, which decodes at 48 kHz only, is
+// resampled to 44.1 kHz (opus_rate.h).
 //
 // Nothing is decoded ahead: a read seeks to the frame it needs and decodes
 // just what it asks for, so a 70-minute FLAC never sits in memory.
@@ -9,10 +10,12 @@
 
 #include <sndfile.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host/cdrom/image_file.h"
+#include "platform/host/cdrom/opus_rate.h"
 
 namespace cdrom {
 
@@ -37,13 +40,17 @@ private:
     static sf_count_t Seek(sf_count_t offset, int whence, void* self);
     static sf_count_t ReadBytes(void* data, sf_count_t count, void* self);
     static sf_count_t Tell(void* self);
+    int OpusSourceRate();
+    bool TakeOpus(std::string* reason);
 
     ImageFile bytes_;
     sf_count_t at_ = 0;          // libsndfile's place in bytes_
     SNDFILE* sound_ = nullptr;
     SF_INFO info_{};
     bool rawPcm_ = false;        // the file holds the samples as the disc does
+    sf_count_t frames_ = 0;      // at 44,100 Hz
     sf_count_t frame_ = 0;       // the frame the next decode delivers
+    std::unique_ptr<OpusAtCdRate> opus_;
     std::vector<short> decoded_;
 };
 

@@ -1,0 +1,59 @@
+// Opus audio as a CD holds it. An Opus stream decodes at 48,000 Hz and no
+// other full-band rate, whatever it was made from, so a CD ripped to Opus
+// comes back at 48 kHz and is turned back into 44,100 Hz here.
+//
+// One CD sector (588 frames at 44,100 Hz) is exactly 640 decoded frames, so
+// a sector always begins on a whole decoded frame: a read seeks to sector
+// × 640, decodes 640 frames a sector and resamples them to 588 (through
+// libsamplerate). Reads that follow one another go on through the same
+// resampler, so the edges of the program's requests do not click; a seek
+// starts it afresh a sector early, so its filter is full of the audio before
+// the first sector asked for, not of silence.
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CDROM_OPUS_RATE_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CDROM_OPUS_RATE_H
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <string>
+#include <vector>
+
+namespace cdrom {
+
+class OpusAtCdRate {
+public:
+    OpusAtCdRate() = default;
+    OpusAtCdRate(const OpusAtCdRate&) = delete;
+    OpusAtCdRate& operator=(const OpusAtCdRate&) = delete;
+    ~OpusAtCdRate();
+
+    // Reads the open stereo 48 kHz `sound` of `frames` decoded frames
+    // (libsndfile keeps it open). False with the reason when no resampler
+    // can be had.
+    bool Open(SNDFILE* sound, sf_count_t frames, std::string* reason);
+    // Frames at 44,100 Hz that the audio fills.
+    sf_count_t Frames() const { return cdFrames_; }
+    // `count` stereo frames at 44,100 Hz from frame `first` into `out`; past
+    // Frames() they are silence. False when the file cannot be decoded.
+    bool Read(sf_count_t first, sf_count_t count, short* out);
+
+private:
+    bool Restart(sf_count_t frame);
+    bool Convert(sf_count_t count, float* out);
+    bool Refill();
+
+    SNDFILE* sound_ = nullptr;
+    SRC_STATE* resampler_ = nullptr;
+    sf_count_t sourceFrames_ = 0;      // decoded frames at 48 kHz
+    sf_count_t cdFrames_ = 0;
+    sf_count_t next_ = -1;             // the CD frame the resampler gives next; -1: seek first
+    sf_count_t decodedTo_ = 0;         // the 48 kHz frame the decoder gives next
+    std::vector<float> input_;         // decoded, not yet resampled
+    size_t inputAt_ = 0;               // frames of input_ the resampler has taken
+    size_t inputEnd_ = 0;
+    std::vector<float> output_;
+};
+
+}  // namespace cdrom
+
+#endif
