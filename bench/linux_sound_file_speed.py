@@ -2,13 +2,16 @@
 """How fast the Linux build rips a disc kept as one sound file with its cue
 sheet, next to the tool that reads such a file without splitting it.
 
-Makes MINUTES minutes (default 60) of noise in 12 tracks, kept twice: as one
-FLAC file and as one WAVE file, each with a sheet. Then, in alternating
-rounds into an emptied folder on the same filesystem, times
+Makes MINUTES minutes (default 60) of noise in 12 tracks, kept three times:
+as one FLAC file, one WAVE file and one Opus file, each with a sheet. Then,
+in alternating rounds into an emptied folder on the same filesystem, times
 
   flac    `flac -d` decoding the FLAC to a WAV, against `schaufel 0` on the
           FLAC sheet: splitting must cost nothing over decoding (1.0 or more);
-  wave    `cat` copying the WAVE, against `schaufel 0` on the WAVE sheet.
+  wave    `cat` copying the WAVE, against `schaufel 0` on the WAVE sheet;
+  opus    `opusdec --rate 44100` decoding and resampling the Opus to a WAV,
+          against `schaufel 0` on the Opus sheet (libsamplerate there, the
+          Speex resampler in opusdec).
 
 For each it prints the median times, the median of the pairwise ratios
 (reference time / rip time) and the rip's peak resident memory.
@@ -33,10 +36,12 @@ SECTOR = 2352
 
 
 def make_images(folder, minutes):
-    """disc.flac and disc.wav with a sheet each, 12 tracks of equal length."""
+    """disc.flac, disc.wav and disc.opus with a sheet each, 12 tracks of
+    equal length."""
     flac_cue = os.path.join(folder, "flac.cue")
+    cues = flac_cue, os.path.join(folder, "wave.cue"), os.path.join(folder, "opus.cue")
     if os.path.exists(flac_cue):
-        return flac_cue, os.path.join(folder, "wave.cue")
+        return cues
     sectors = minutes * 60 * 75
     per_track = sectors // 12
     print(f"making {minutes} minutes of audio in {folder} ...", flush=True)
@@ -48,14 +53,16 @@ def make_images(folder, minutes):
         shutil.copyfileobj(pcm, out, 1 << 20)
     subprocess.run(["flac", "--silent", "-5", "-f", "-o", os.path.join(folder, "disc.flac"),
                     os.path.join(folder, "disc.wav")], check=True)
+    subprocess.run(["opusenc", "--quiet", os.path.join(folder, "disc.wav"), os.path.join(folder, "disc.opus")],
+                   check=True)
     os.remove(raw)
-    for cue, name in ((flac_cue, "disc.flac"), (os.path.join(folder, "wave.cue"), "disc.wav")):
+    for cue, name in zip(cues, ("disc.flac", "disc.wav", "disc.opus")):
         lines = [f'FILE "{name}" WAVE']
         for n in range(12):
             lines += [f"  TRACK {n + 1:02d} AUDIO", f"    INDEX 01 {discs.msf(n * per_track)}"]
         with open(cue, "w", newline="\r\n") as f:
             f.write("\n".join(lines) + "\n")
-    return flac_cue, os.path.join(folder, "wave.cue")
+    return cues
 
 
 class Pair:
@@ -99,18 +106,21 @@ def main():
     os.makedirs(image, exist_ok=True)
     out = os.path.join(folder, "out")
     os.makedirs(out, exist_ok=True)
-    flac_cue, wave_cue = make_images(image, args.minutes)
+    flac_cue, wave_cue, opus_cue = make_images(image, args.minutes)
     flac = os.path.join(image, "disc.flac")
     wav = os.path.join(image, "disc.wav")
+    opus = os.path.join(image, "disc.opus")
     schaufel = os.path.abspath(args.schaufel)
     # Both sides read their source from the page cache.
-    for path in (flac, wav):
+    for path in (flac, wav, opus):
         with open(path, "rb") as f:
             while f.read(1 << 24):
                 pass
 
     pairs = [Pair("one FLAC, against flac -d", ["flac", "-d", "-s", "-f", "-o", "decoded.wav", flac], flac_cue),
-             Pair("one WAVE, against cat", ["sh", "-c", 'exec cat "$0" > copy.wav', wav], wave_cue)]
+             Pair("one WAVE, against cat", ["sh", "-c", 'exec cat "$0" > copy.wav', wav], wave_cue),
+             Pair("one Opus, against opusdec --rate 44100",
+                  ["opusdec", "--quiet", "--rate", "44100", opus, "decoded.wav"], opus_cue)]
     for _ in range(args.rounds):
         for pair in pairs:
             pair.round(schaufel, out)

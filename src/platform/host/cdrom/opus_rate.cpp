@@ -25,6 +25,10 @@ OpusAtCdRate::~OpusAtCdRate() {
 
 bool OpusAtCdRate::Open(SNDFILE* sound, sf_count_t frames, std::string* reason) {
     int error = 0;
+    // Opus keeps the band up to 20 kHz. The medium converter passes 90% of
+    // the 22.05 kHz a CD holds, so all of it, at about twice the cost of
+    // decoding; the fastest would cut at 17.6 kHz, the best triple the time
+    // for a band that is not there.
     resampler_ = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
     if (resampler_ == nullptr) {
         *reason = std::string("no resampler for its 48000 Hz (") + src_strerror(error) + ")";
