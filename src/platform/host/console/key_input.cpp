@@ -79,9 +79,9 @@ void TakeInput(int timeout_ms) {
     if (TerminalGone) {
         timeout_ms = 0;
     }
-    pollfd watched[2] = {{TerminalFd(), POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    int ready = poll(watched, WakeFd() >= 0 ? 2 : 1, timeout_ms);
-    if (ready > 0 && !TerminalGone && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    short events;
+    WaitForInput(TerminalFd(), timeout_ms, &events);
+    if (!TerminalGone && (events & (POLLIN | POLLHUP | POLLERR))) {
         uint8_t bytes[256];
         ssize_t count = read(TerminalFd(), bytes, sizeof bytes);
         if (count > 0) {
@@ -90,9 +90,6 @@ void TakeInput(int timeout_ms) {
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
             TerminalGone = true;
         }
-    }
-    if (ready > 0 && WakeFd() >= 0 && (watched[1].revents & POLLIN)) {
-        DrainWakePipe();
     }
     NoticeSignals();
     DecodePending();
@@ -110,19 +107,16 @@ void Pump() {
 // line's end being Enter, and the end of input Enter for ever after.
 bool ReadStandardInput(uint16_t* key) {
     while (!InputEnded) {
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-        if (poll(watched, WakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+        short events;
+        if (WaitForInput(STDIN_FILENO, -1, &events) < 0 && errno != EINTR) {
             InputEnded = true;
             break;
-        }
-        if (WakeFd() >= 0 && (watched[1].revents & POLLIN)) {
-            DrainWakePipe();
         }
         NoticeSignals();
         if (!Keys.empty()) {
             return false;
         }
-        if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+        if (!(events & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
             continue;
         }
         uint8_t byte;

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -83,16 +84,17 @@ void ArmSignals() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-int WakeFd() {
-    return WakePipe[0];
-}
-
-// Called when poll finds the wake pipe readable; the counter, not the pipe,
-// says whether an interrupt came.
-void DrainWakePipe() {
-    char drain[64];
-    while (read(WakePipe[0], drain, sizeof drain) > 0) {
+int WaitForInput(int descriptor, int timeout_ms, short* events) {
+    pollfd watched[2] = {{descriptor, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+    int ready = poll(watched, WakePipe[0] >= 0 ? 2 : 1, timeout_ms);
+    *events = ready > 0 ? watched[0].revents : 0;
+    // The counters, not the pipe, say what came: it is only emptied.
+    if (ready > 0 && (watched[1].revents & POLLIN)) {
+        char drain[64];
+        while (read(WakePipe[0], drain, sizeof drain) > 0) {
+        }
     }
+    return ready;
 }
 
 bool TakeInterrupt() {

@@ -6,10 +6,10 @@
 // Catches the signals the program answers itself and opens the wake pipe.
 void ArmSignals();
 
-// The wake pipe's read end for poll, or -1 when there is none. Readable
-// after an interrupt; DrainWakePipe empties it.
-int WakeFd();
-void DrainWakePipe();
+// Waits up to `timeout_ms` (-1: for ever) until `descriptor` has input or
+// a signal the program answers comes; returns poll's result and, in
+// `events`, what the descriptor reported (0 when nothing did).
+int WaitForInput(int descriptor, int timeout_ms, short* events);
 
 // True when an interrupt (SIGINT from outside the terminal) came since the
 // last call: the PC's Ctrl-Break.
