@@ -45,15 +45,19 @@ void NoticeSignals() {
     }
 }
 
-long MillisecondsSince(const timespec& then) {
+// Milliseconds left of the Escape timeout for the bytes taken in; 0 once it
+// is over and they are decided as they stand.
+int EscapeWaitLeft() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
+    long since = (now.tv_sec - PendingSince.tv_sec) * 1000 +
+                 (now.tv_nsec - PendingSince.tv_nsec) / 1000000;
+    return since < EscapeTimeoutMs ? static_cast<int>(EscapeTimeoutMs - since) : 0;
 }
 
 void DecodePending() {
     size_t at = 0;
-    bool final = !Pending.empty() && MillisecondsSince(PendingSince) >= EscapeTimeoutMs;
+    bool final = !Pending.empty() && EscapeWaitLeft() == 0;
     while (at < Pending.size()) {
         DecodedKey decoded = DecodeKey(Pending.data() + at, Pending.size() - at, final);
         if (decoded.result == KeyDecode::Incomplete) {
@@ -143,8 +147,7 @@ bool ReadStandardInput(uint16_t* key) {
 // Waits out what is left of the Escape timeout for bytes already taken in.
 void SettlePending() {
     while (TerminalFd() >= 0 && !TerminalGone && Keys.empty() && !Pending.empty()) {
-        long left = EscapeTimeoutMs - MillisecondsSince(PendingSince);
-        TakeInput(left > 0 ? static_cast<int>(left) : 0);
+        TakeInput(EscapeWaitLeft());
     }
 }
 
@@ -177,12 +180,7 @@ uint16_t PlatformReadKey() {
             }
             continue;
         }
-        int timeout = -1;
-        if (!Pending.empty()) {
-            long left = EscapeTimeoutMs - MillisecondsSince(PendingSince);
-            timeout = left > 0 ? static_cast<int>(left) : 0;
-        }
-        TakeInput(timeout);
+        TakeInput(Pending.empty() ? -1 : EscapeWaitLeft());
     }
 }
 
