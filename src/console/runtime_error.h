@@ -7,7 +7,8 @@
 // Follows every file operation: 0 passes; any other error number leaves the
 // track file being written a valid WAV of what it holds, writes "Runtime
 // error NNN at SSSS:OOOO." and ends the program with that number as exit
-// code. The place is the caller's: its code segment and return offset.
+// code. The place is the caller's return address, as PlatformCodePlace
+// names it.
 void IoCheck(uint16_t error);
 
 // The report itself, for a place the caller names: segment << 16 | offset.

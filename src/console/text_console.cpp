@@ -28,8 +28,7 @@ void StopOnBreak() {
     }
     PlatformFlushKeys();
     PlatformConsoleWrite("^C\r\n", 4, CurrentAttribute);
-    LeaveTrackFileValid();
-    PlatformExit(BreakExitCode);
+    EndOnSystemBreak(BreakExitCode);
 }
 
 void Emit(const char* text, uint16_t length) {

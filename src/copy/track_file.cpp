@@ -12,6 +12,14 @@ namespace {
 FileHandle TrackHandle;
 WaveHeader TrackHeader;
 
+// A disk that takes only part of the bytes is full: error 101, as DOS has
+// no error of its own for it.
+uint16_t WriteTrackBytes(const void* data, uint16_t count) {
+    uint16_t written = 0;
+    uint16_t error = PlatformWriteFile(TrackHandle, data, count, &written);
+    return error == 0 && written != count ? DosDiskFull : error;
+}
+
 // The header follows what the file holds, not what the copier sent: after a
 // full disk only the disk knows how much it took, and on Linux that shows
 // only once the gathered writes went out. Cut to whole samples, four bytes
@@ -24,11 +32,7 @@ uint16_t RewriteHeaderAndClose() {
     SetWaveDataSize(TrackHeader, dataBytes);
     uint16_t step = PlatformSeekFile(TrackHandle, 0);
     if (step == 0) {
-        uint16_t written = 0;
-        step = PlatformWriteFile(TrackHandle, &TrackHeader, WaveHeaderSize, &written);
-        if (step == 0 && written != WaveHeaderSize) {
-            step = DosDiskFull;
-        }
+        step = WriteTrackBytes(&TrackHeader, WaveHeaderSize);
     }
     error = error != 0 ? error : step;
     step = PlatformCloseFile(TrackHandle);
@@ -48,12 +52,7 @@ void CreateTrackFile(uint8_t track, int32_t sectors) {
 }
 
 void AppendToTrackFile(const void* data, uint16_t count) {
-    uint16_t written = 0;
-    uint16_t error = PlatformWriteFile(TrackHandle, data, count, &written);
-    if (error == 0 && written != count) {
-        error = DosDiskFull;
-    }
-    IoCheck(error);
+    IoCheck(WriteTrackBytes(data, count));
 }
 
 void CloseTrackFile() {

@@ -77,8 +77,9 @@ _start:
     .ascii  "Klangschaufel: zu wenig Speicher.\r\n$"
 
     # Interrupt 23h: DOS reports a break it noticed itself, at the start of
-    # one of our DOS calls, which so never happens. DOS calls this on our own
-    # stack, but DS and ES may be anything. DOS may be called again from here.
+    # one of our DOS calls, before that call has done anything. DOS calls
+    # this on our own stack, but DS and ES may be anything. DOS may be called
+    # again from here.
     .section .text.DosBreakExit,"ax",@progbits
     .globl DosBreakExit
 DosBreakExit:
