@@ -11,6 +11,8 @@ namespace cdrom {
 
 constexpr uint32_t kRawSectorSize = 2352;
 constexpr uint32_t kCookedSectorSize = 2048;
+// Frames before sector 0: the lead-in that every Red Book address counts.
+constexpr int32_t kLeadIn = 150;
 
 // Device driver error codes, as the status word carries them (8000h + code).
 enum class DiscError : uint8_t {

@@ -15,7 +15,6 @@ namespace {
 
 // The last address a CD can have, 99:59:74, as a count of frames.
 constexpr int64_t kLastFrame = 99 * 4500 + 59 * 75 + 74;
-constexpr int64_t kLeadIn = 150;
 
 // A run of disc sectors that come from one place: a stretch of one file, or
 // a gap (PREGAP, POSTGAP) that the disc has and no file holds.
@@ -220,7 +219,7 @@ DiscFile& ImageDisc::Use(int file) {
 DiscError ImageDisc::ReadSector(const Extent& extent, int64_t sector, bool raw, uint8_t* out) {
     const TrackMode mode = extent.mode;
     if (!raw && Audible(mode)) return DiscError::kReadFault;
-    uint8_t stored[2352];
+    uint8_t stored[kRawSectorSize];
     if (extent.file < 0) {
         // A gap reads as an empty sector of its track: silence, or zeros
         // framed as the track's data sectors are.
@@ -241,8 +240,8 @@ DiscError ImageDisc::ReadSector(const Extent& extent, int64_t sector, bool raw, 
         if (StoredWhole(mode) || mode == TrackMode::kCdg) {
             return file.Read(at, kRawSectorSize, out) ? DiscError::kNone : DiscError::kReadFault;
         }
-        const uint32_t keep = mode == TrackMode::kMode2Formless ? 2336 : kCookedSectorSize;
-        if (!file.Read(at, keep, stored)) return DiscError::kReadFault;
+        // The rest keep the user data, or (MODE2/2336) all behind the header.
+        if (!file.Read(at, FileSectorSize(mode), stored)) return DiscError::kReadFault;
     }
     switch (mode) {
         case TrackMode::kMode1Raw:

@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/host/cdrom/disc_source.h"
 #include "platform/host/files/file_calls.h"
 
 namespace cdrom {
 
 namespace {
 // 448 raw sectors, a little over a mebibyte.
-constexpr size_t kChunkBytes = 448 * 2352;
+constexpr size_t kChunkBytes = 448 * kRawSectorSize;
 }
 
 ImageFile::~ImageFile() {

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "platform/host/cdrom/disc_source.h"
+
 namespace cdrom {
 
 namespace {
@@ -45,7 +47,7 @@ uint8_t Bcd(int value) { return static_cast<uint8_t>(value / 10 << 4 | value % 1
 
 void PutSyncAndHeader(int64_t sector, uint8_t mode, uint8_t* raw) {
     memcpy(raw, kSync, sizeof kSync);
-    const int64_t frames = sector + 150;
+    const int64_t frames = sector + kLeadIn;
     raw[kHeader] = Bcd(static_cast<int>(frames / 4500));
     raw[kHeader + 1] = Bcd(static_cast<int>(frames / 75 % 60));
     raw[kHeader + 2] = Bcd(static_cast<int>(frames % 75));
@@ -99,7 +101,7 @@ void PutEccParity(uint8_t* raw) {
 
 void BuildMode1Sector(int64_t sector, const uint8_t* user, uint8_t* raw) {
     PutSyncAndHeader(sector, 1, raw);
-    memcpy(raw + 16, user, 2048);
+    memcpy(raw + 16, user, kCookedSectorSize);
     PutEdc(raw, kMode1Edc, raw + kMode1Edc);
     memset(raw + kMode1Edc + 4, 0, 8);
     PutEccParity(raw);
@@ -110,7 +112,7 @@ void BuildMode2Form1Sector(int64_t sector, const uint8_t* user, uint8_t* raw) {
     // File 0, channel 0, submode "data", no coding information; twice.
     static constexpr uint8_t kSubheader[8] = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
     memcpy(raw + 16, kSubheader, sizeof kSubheader);
-    memcpy(raw + 24, user, 2048);
+    memcpy(raw + 24, user, kCookedSectorSize);
     PutEdc(raw + 16, kForm1Edc - 16, raw + kForm1Edc);
     // Form 1 parity is computed as if the header were zero, so that a
     // sector keeps its codes wherever it is written.

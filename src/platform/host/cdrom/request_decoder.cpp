@@ -35,7 +35,7 @@ uint8_t* TransferArea(const uint8_t* request) {
 
 // Red Book address of an HSG sector: frame, second, minute, 0.
 void PutRedBook(uint8_t* p, int32_t sector) {
-    const int32_t frames = sector + 150;
+    const int32_t frames = sector + kLeadIn;
     p[0] = static_cast<uint8_t>(frames % 75);
     p[1] = static_cast<uint8_t>(frames / 75 % 60);
     p[2] = static_cast<uint8_t>(frames / 4500);
@@ -96,7 +96,7 @@ DiscError ReadLong(DiscSource& disc, const uint8_t* request) {
                                          static_cast<uint32_t>(at[3]) << 24);
             break;
         case 1:  // Red Book: frame, second, minute, 0
-            start = at[2] * 4500 + at[1] * 75 + at[0] - 150;
+            start = at[2] * 4500 + at[1] * 75 + at[0] - kLeadIn;
             break;
         default:
             return DiscError::kGeneralFailure;
