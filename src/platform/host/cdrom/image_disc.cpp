@@ -276,13 +276,6 @@ DiscError ImageDisc::Read(int32_t start, uint32_t count, bool raw, uint8_t* out)
     return DiscError::kNone;
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 }  // namespace
 
 std::unique_ptr<DiscSource> OpenImageDisc(const CueSheet& sheet, const std::string& folder,

@@ -13,6 +13,7 @@
 #include <cdio/mmc_ll_cmds.h>
 
 #include "platform/host/cdrom/cdio_handle.h"
+#include "platform/host/cdrom/sheet_file.h"
 #include "platform/host/files/file_calls.h"
 
 namespace cdrom {
@@ -221,13 +222,8 @@ std::unique_ptr<DiscSource> OpenLibcdioImage(const std::string& imagePath, std::
     const driver_id_t driver = nrg ? DRIVER_NRG : DRIVER_CDRDAO;
     // The .toc driver finds the files a sheet names only from the sheet's
     // own folder, so it is opened from there.
-    std::string folder = ".";
-    std::string name = imagePath;
-    const size_t slash = imagePath.rfind('/');
-    if (slash != std::string::npos) {
-        folder = slash == 0 ? "/" : imagePath.substr(0, slash);
-        name = imagePath.substr(slash + 1);
-    }
+    const std::string folder = FolderOf(imagePath);
+    const std::string name = imagePath.substr(imagePath.rfind('/') + 1);
     // As for a sheet: a FIFO must not hold the open, and only a plain file
     // is an image.
     const int image = HostFileCalls.Open(imagePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);

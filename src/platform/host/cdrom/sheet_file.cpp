@@ -177,6 +177,13 @@ bool ReadSheetText(const std::string& path, std::string* text, std::string* reas
     return true;
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
 std::string FindNamedFile(const std::string& folder, const std::string& name) {
     const std::string given = Join(folder, name);
     if (Exists(given)) return given;

@@ -13,6 +13,10 @@ namespace cdrom {
 // or in an encoding that is not read.
 bool ReadSheetText(const std::string& path, std::string* text, std::string* reason);
 
+// The folder of the sheet at `path`, from which the names it writes are
+// found: "." for a bare file name.
+std::string FolderOf(const std::string& path);
+
 // The file that `name`, written in a sheet in folder `folder`, stands for:
 // the name as given; then with `\` read as `/`; then matched without regard
 // to case; then the bare file name beside the sheet. When none exists, the
