@@ -19,6 +19,20 @@ namespace {
 constexpr size_t kChunkBytes = 448 * kRawSectorSize;
 }
 
+size_t ReadFromFile(int descriptor, uint64_t offset, size_t length, uint8_t* out, bool* failed) {
+    size_t done = 0;
+    *failed = false;
+    while (done < length) {
+        const ssize_t got = HostFileCalls.ReadAt(descriptor, out + done, length - done,
+                                                 static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        *failed = got < 0;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 ImageFile::~ImageFile() {
     if (descriptor_ >= 0) HostFileCalls.Close(descriptor_);
 }
@@ -47,15 +61,9 @@ bool ImageFile::Open(const std::string& path, bool bigEndian, std::string* reaso
 // read that fails part way keeps what came before the failure.
 bool ImageFile::Fill(uint64_t offset) {
     spare_.resize(kChunkBytes);
-    size_t length = 0;
-    while (length < kChunkBytes) {
-        ssize_t got = HostFileCalls.ReadAt(descriptor_, spare_.data() + length, kChunkBytes - length,
-                                           static_cast<off_t>(offset + length));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && length == 0) return false;
-        if (got <= 0) break;  // end of file, or a failure behind good bytes
-        length += static_cast<size_t>(got);
-    }
+    bool failed;
+    const size_t length = ReadFromFile(descriptor_, offset, kChunkBytes, spare_.data(), &failed);
+    if (failed && length == 0) return false;
     chunk_.swap(spare_);
     chunkOffset_ = offset;
     chunkLength_ = length;

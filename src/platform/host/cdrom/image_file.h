@@ -15,6 +15,12 @@
 
 namespace cdrom {
 
+// Reads from `offset` of the open file until `length` bytes are in `out`,
+// the file ends, or a read fails; a read that a signal broke off is made
+// again. How many bytes came; `failed` says whether a failure stopped it
+// (errno tells which).
+size_t ReadFromFile(int descriptor, uint64_t offset, size_t length, uint8_t* out, bool* failed);
+
 // The bytes one FILE of a sheet gives the disc.
 class DiscFile {
 public:

@@ -13,6 +13,7 @@
 #include <cdio/mmc_ll_cmds.h>
 
 #include "platform/host/cdrom/cdio_handle.h"
+#include "platform/host/cdrom/image_file.h"
 #include "platform/host/cdrom/sheet_file.h"
 #include "platform/host/files/file_calls.h"
 
@@ -136,15 +137,8 @@ uint64_t BigEndian(const uint8_t* p, int bytes) {
 }
 
 bool ReadExactly(int descriptor, uint64_t offset, size_t length, uint8_t* out) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t got = HostFileCalls.ReadAt(descriptor, out + done, length - done,
-                                                 static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
+    bool failed;
+    return ReadFromFile(descriptor, offset, length, out, &failed) == length;
 }
 
 // libcdio 2.1 believes the offsets and lengths at the end of a Nero image

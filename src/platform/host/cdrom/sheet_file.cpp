@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/host/cdrom/image_file.h"
 #include "platform/host/files/file_calls.h"
 
 namespace cdrom {
@@ -61,17 +62,9 @@ std::string FromUtf16(const std::string& bytes, size_t from, bool bigEndian) {
 
 bool ReadAll(int descriptor, size_t size, std::string* bytes) {
     bytes->resize(size);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = HostFileCalls.ReadAt(descriptor, &(*bytes)[done], size - done,
-                                                 static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;
-        done += static_cast<size_t>(got);
-    }
-    bytes->resize(done);
-    return true;
+    bool failed;
+    bytes->resize(ReadFromFile(descriptor, 0, size, reinterpret_cast<uint8_t*>(&(*bytes)[0]), &failed));
+    return !failed;
 }
 
 bool Exists(const std::string& path) {
