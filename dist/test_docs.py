@@ -1,9 +1,14 @@
-"""The user's documentation and the two distributions, as a user gets them.
+"""The user's documentation and the distributions, as a user gets them.
 
-Run one group: test_docs.py Guide (or ManPage, Readme, DosZip, LinuxInstall).
-CTest passes the paths in SCHAUFEL_SOURCE_DIR, SCHAUFEL_BUILD_DIR,
-SCHAUFEL_DOS_ZIP and SCHAUFEL_DOS_COM.
+Run one group: test_docs.py Guide (or ManPage, Readme, DosZip, FreeDosZip,
+LinuxInstall, DebianPackage). CTest passes the paths in SCHAUFEL_SOURCE_DIR,
+SCHAUFEL_BUILD_DIR, SCHAUFEL_DOS_ZIP, SCHAUFEL_FREEDOS_ZIP and
+SCHAUFEL_DOS_COM, and the disc fixtures and the rip harness on PYTHONPATH.
 """
+import contextlib
+import datetime
+import fcntl
+import gzip
 import os
 import re
 import shutil
@@ -19,6 +24,13 @@ GUIDE = os.path.join(SOURCE, "doc", "SCHAUFEL.TXT")
 MAN_PAGE = os.path.join(SOURCE, "doc", "schaufel.1")
 README = os.path.join(SOURCE, "README.md")
 PROGRAM = os.path.join(BUILD, "schaufel")
+DOS_COM = os.environ.get("SCHAUFEL_DOS_COM", os.path.join(BUILD, "dos", "SCHAUFEL.COM"))
+
+
+def project_version() -> str:
+    """The version the build was configured with: the one every package must carry."""
+    with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as f:
+        return re.search(r"^CMAKE_PROJECT_VERSION:\w+=(.+)$", f.read(), re.M).group(1)
 
 # What the Linux documents must say besides the DOS facts: numbers kept
 # modulo 256, where the screen goes, the user's settings, the Unix options.
@@ -140,18 +152,71 @@ class Readme(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(SOURCE, link)), link)
 
 
+def assert_members(test, archive: zipfile.ZipFile, sources: dict, also: tuple = ()) -> None:
+    """The archive holds these members and nothing else, each of `sources` byte
+    for byte the file it comes from: a stale archive or a guide with
+    converted line ends would slip through a test of the names alone."""
+    test.assertEqual(sorted(archive.namelist()), sorted([*sources, *also]))
+    for member, source in sources.items():
+        with open(source, "rb") as f:
+            test.assertEqual(archive.read(member), f.read(), member)
+
+
 class DosZip(unittest.TestCase):
     def test_holds_the_program_and_its_guide_and_nothing_else(self):
         archive = os.environ.get("SCHAUFEL_DOS_ZIP", os.path.join(BUILD, "dos", "SCHAUFEL.ZIP"))
-        program = os.environ.get("SCHAUFEL_DOS_COM", os.path.join(BUILD, "dos", "SCHAUFEL.COM"))
         with zipfile.ZipFile(archive) as z:
-            self.assertEqual(sorted(z.namelist()), ["SCHAUFEL.COM", "SCHAUFEL.TXT"])
-            # Byte for byte: a stale archive or a guide with converted line
-            # ends would slip through a test of the names alone.
-            with open(program, "rb") as f:
-                self.assertEqual(z.read("SCHAUFEL.COM"), f.read())
-            with open(GUIDE, "rb") as f:
-                self.assertEqual(z.read("SCHAUFEL.TXT"), f.read())
+            assert_members(self, z, {"SCHAUFEL.COM": DOS_COM, "SCHAUFEL.TXT": GUIDE})
+
+
+class FreeDosZip(unittest.TestCase):
+    """What FreeDOS's package tools (FDNPKG, FDINST) install from: the archive
+    is named after the package, its members are 8.3 paths below %DOSDIR%, and
+    APPINFO holds the package's LSM record under the package's name."""
+    ARCHIVE = os.environ.get("SCHAUFEL_FREEDOS_ZIP",
+                             os.path.join(BUILD, "dos", "FREEDOS", "SCHAUFEL.ZIP"))
+    LSM = "APPINFO/SCHAUFEL.LSM"
+    # An LSM record's fields in their order, and those that must not be empty.
+    FIELDS = ("Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+              "Maintained-by", "Primary-site", "Platforms", "Copying-policy")
+    FILLED = ("Title", "Version", "Entered-date", "Description", "Author", "Maintained-by",
+              "Platforms", "Copying-policy")
+
+    def test_holds_the_program_and_its_guide_where_freedos_keeps_them(self):
+        self.assertEqual(os.path.basename(self.ARCHIVE), "SCHAUFEL.ZIP",
+                         "the installers look for APPINFO\\<archive name>.LSM")
+        with zipfile.ZipFile(self.ARCHIVE) as z:
+            assert_members(self, z, {"BIN/SCHAUFEL.COM": DOS_COM,
+                                     "DOC/SCHAUFEL/SCHAUFEL.TXT": GUIDE}, also=(self.LSM,))
+            for info in z.infolist():
+                for part in info.filename.split("/"):
+                    self.assertRegex(part, r"^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$", info.filename)
+                # Deflate is what every DOS unzip and FDNPKG take; no extra
+                # fields (Unix times and owners) for a DOS tool to stumble on.
+                self.assertEqual((info.compress_type, info.extra), (zipfile.ZIP_DEFLATED, b""),
+                                 info.filename)
+
+    def test_lsm_record_names_the_program_and_its_version(self):
+        with zipfile.ZipFile(self.ARCHIVE) as z:
+            raw = z.read(self.LSM)
+        self.assertTrue(raw.endswith(b"\r\n"))
+        lines = raw[:-2].split(b"\r\n")
+        self.assertNotIn(b"\n", b"".join(lines), "lone LF")
+        text = [line.decode("ascii") for line in lines]
+        self.assertEqual((text[0], text[-1]), ("Begin3", "End"))
+        fields = [re.match(r"^([A-Za-z-]+):\s*(.*)$", line).groups() for line in text[1:-1]]
+        self.assertEqual(tuple(name for name, _ in fields), self.FIELDS)
+        record = dict(fields)
+        for name in self.FILLED:
+            self.assertTrue(record[name], f"{name} is empty")
+        self.assertEqual(record["Title"], "Klangschaufel")
+        self.assertEqual(record["Version"], project_version())
+        datetime.date.fromisoformat(record["Entered-date"])
+        self.assertRegex(record["Entered-date"], r"^\d{4}-\d{2}-\d{2}$")
+        self.assertLess(len(record["Description"]), 80)
+        self.assertIn("DOS", record["Platforms"])
+        version = run_program("--version").stdout.decode()
+        self.assertTrue(version.startswith(f"Klangschaufel {record['Version']}"), version)
 
 
 class LinuxInstall(unittest.TestCase):
@@ -168,6 +233,129 @@ class LinuxInstall(unittest.TestCase):
                 self.assertEqual(f.read(), source.read())
         finally:
             shutil.rmtree(prefix, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def machine_lock(name: str):
+    """Held while a test changes the machine itself: test runs of other build
+    folders or checkouts on this machine wait instead of installing and
+    removing the same package under each other's feet."""
+    with open(os.path.join(tempfile.gettempdir(), name), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
+class DebianPackage(unittest.TestCase):
+    """`cpack -G DEB` from the build, as a Debian user would install it."""
+    PACKAGE = "schaufel"
+    FILES = ["./usr/bin/schaufel", "./usr/share/doc/schaufel/changelog.Debian.gz",
+             "./usr/share/doc/schaufel/copyright", "./usr/share/man/man1/schaufel.1.gz"]
+
+    @classmethod
+    def setUpClass(cls):
+        missing = [tool for tool in ("cpack", "dpkg-deb", "dpkg-shlibdeps", "file")
+                   if shutil.which(tool) is None]
+        if missing:
+            raise unittest.SkipTest(f"no {', '.join(missing)} (Debian's dpkg-dev and file)")
+        # Packed in a folder of its own: the build folder is only read.
+        cls.folder = tempfile.mkdtemp(prefix="schaufel-deb-")
+        done = subprocess.run(["cpack", "-G", "DEB", "-B", cls.folder,
+                               "--config", os.path.join(BUILD, "CPackConfig.cmake")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if done.returncode != 0:
+            shutil.rmtree(cls.folder, ignore_errors=True)
+            raise AssertionError(done.stdout.decode(errors="replace"))
+        cls.deb = os.path.join(cls.folder, f"{cls.PACKAGE}_{project_version()}-1_"
+                               + subprocess.check_output(["dpkg", "--print-architecture"],
+                                                         text=True).strip() + ".deb")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def field(self, name: str) -> str:
+        return subprocess.check_output(["dpkg-deb", "-f", self.deb, name], text=True).strip()
+
+    def test_control_fields(self):
+        self.assertEqual(self.field("Package"), self.PACKAGE)
+        self.assertEqual(self.field("Version"), f"{project_version()}-1")
+        self.assertEqual(self.field("Section"), "sound")
+        self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@\s]+@[^<>\s]+>$")
+        description = self.field("Description").splitlines()
+        self.assertLessEqual(len(description[0]), 80)
+        self.assertGreater(len(description), 1, "a long description below the synopsis")
+        # Found by dpkg-shlibdeps from the program's own links, versions and all.
+        depends = self.field("Depends")
+        for library in ("libc6 (>=", "libcdio", "libsndfile1 (>=", "libsamplerate0 (>="):
+            self.assertIn(library, depends)
+
+    def test_files_as_debian_policy_wants_them(self):
+        listing = subprocess.check_output(["dpkg-deb", "-c", self.deb], text=True)
+        files = sorted(line.split()[-1] for line in listing.splitlines()
+                       if not line.startswith("d"))
+        self.assertEqual(files, self.FILES)
+        with tempfile.TemporaryDirectory() as root:
+            subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
+            program = os.path.join(root, "usr", "bin", "schaufel")
+            self.assertIn("stripped", subprocess.check_output(["file", "-b", program], text=True)
+                          .replace("not stripped", "NOT"))
+            for packed, source in (("usr/share/man/man1/schaufel.1.gz", MAN_PAGE),
+                                   ("usr/share/doc/schaufel/changelog.Debian.gz", None)):
+                with open(os.path.join(root, packed), "rb") as f:
+                    raw = f.read()
+                # gzip -9n: no name and no time in the header, best compression.
+                flags, mtime, best = raw[3], raw[4:8], raw[8]
+                self.assertEqual((flags & 0x08, mtime, best), (0, bytes(4), 2), packed)
+                if source:
+                    with open(source, "rb") as f:
+                        self.assertEqual(gzip.decompress(raw), f.read())
+            with open(os.path.join(root, "usr/share/doc/schaufel/copyright")) as f:
+                self.assertRegex(f.read(), r"(?m)^Copyright: \d{4} ")
+
+    def test_lintian_finds_no_errors(self):
+        if shutil.which("lintian") is None:
+            self.skipTest("no lintian")
+        done = subprocess.run(["lintian", "--fail-on", "error", self.deb],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertEqual([line for line in done.stdout.splitlines() if line.startswith("E:")], [])
+        self.assertEqual(done.returncode, 0, done.stdout)
+
+    def test_dpkg_installs_a_schaufel_that_rips(self):
+        if os.geteuid() != 0:
+            self.skipTest("dpkg -i needs root")
+        if shutil.which("dpkg") is None or shutil.which("sox") is None:
+            self.skipTest("no dpkg or sox")
+        import rip
+        from discs import Track, make_disc
+        with machine_lock("schaufel-dpkg-test.lock"):
+            status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", self.PACKAGE],
+                                    capture_output=True, text=True).stdout
+            if "installed" in status or os.path.lexists("/usr/bin/schaufel"):
+                self.skipTest("a schaufel is installed on this machine already; left alone")
+            try:
+                done = subprocess.run(["dpkg", "-i", self.deb], stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, text=True)
+                self.assertEqual(done.returncode, 0, done.stdout)
+                version = subprocess.run(["schaufel", "--version"], capture_output=True,
+                                         text=True, env={"PATH": "/usr/bin:/bin"})
+                self.assertEqual(version.returncode, 0)
+                self.assertRegex(version.stdout, rf"^Klangschaufel {re.escape(project_version())}")
+                self.assertEqual(subprocess.check_output(["man", "-w", "schaufel"], text=True)
+                                 .strip(), "/usr/share/man/man1/schaufel.1.gz")
+                with tempfile.TemporaryDirectory() as folder:
+                    disc = make_disc(os.path.join(folder, "image"), [Track(30), Track(45)])
+                    done = rip.run(disc.cue, "0", cwd=folder, program="/usr/bin/schaufel")
+                    self.assertEqual(done.code, 0, done.stderr)
+                    self.assertEqual(rip.wav_files(folder), ["TRACK01.WAV", "TRACK02.WAV"])
+                    for number in (1, 2):
+                        rip.assert_wav(self, os.path.join(folder, f"TRACK{number:02d}.WAV"),
+                                       disc.track_bytes(number))
+            finally:
+                removed = subprocess.run(["dpkg", "--purge", self.PACKAGE], stdout=subprocess.PIPE,
+                                         stderr=subprocess.STDOUT, text=True)
+            self.assertEqual(removed.returncode, 0, removed.stdout)
+            self.assertFalse(os.path.lexists("/usr/bin/schaufel"))
+            self.assertFalse(os.path.lexists("/usr/share/doc/schaufel"))
 
 
 if __name__ == "__main__":
