@@ -35,7 +35,16 @@ def shown(cells):
     return " ".join(f"{c:02X}/{a:02X}" for c, a in cells).replace("20/", "_/")
 
 
-class HelpPages(unittest.TestCase):
+class ScreenTest(unittest.TestCase):
+    def assertScreen(self, screen, expected, rows=range(ROWS)):
+        for row in rows:
+            with self.subTest(row=row + 1):
+                self.assertEqual(screen.cells[row], expected[row],
+                                 f"\nseen     {shown(screen.cells[row])}"
+                                 f"\nexpected {shown(expected[row])}")
+
+
+class HelpPages(ScreenTest):
     @classmethod
     def setUpClass(cls):
         # Page 1: three letters and a Backspace, then Enter; page 2: two
@@ -47,13 +56,6 @@ class HelpPages(unittest.TestCase):
             [ENTER],
         ])
         cls.snaps = cls.result.snapshots
-
-    def assertScreen(self, screen, expected, rows=range(ROWS)):
-        for row in rows:
-            with self.subTest(row=row + 1):
-                self.assertEqual(screen.cells[row], expected[row],
-                                 f"\nseen     {shown(screen.cells[row])}"
-                                 f"\nexpected {shown(expected[row])}")
 
     def test_every_prompt_was_reached_and_the_run_ends_with_0(self):
         self.assertEqual(len(self.snaps), 4, self.result.text())

@@ -9,14 +9,22 @@
 //             the files the run created or changed are copied back
 //   texts:    [[guest, text]]             written as DOS text (CR LF)
 //   done:     guest path of the file the batch writes last
-//   keys:     [{file, bytes, events: [[code, pressed]]}] in order: once the
-//             file holds at least `bytes`, the key events go in, all at once
-//             (each wait would let the engine run a slice of its own)
-//   screen:   text the batch echoed at the top left of a cleared screen: the
-//             text screen is read from the engine's memory when the job ends
+//   keys:     [{file, bytes, events: [[code, pressed]]}
+//             | {row, text, events}] in order: once the file holds at least
+//             `bytes`, or once screen row `row` begins with `text` (code page
+//             437 as Latin-1) and the screen stood still since the last look,
+//             the key events go in, all at once (each wait would let the
+//             engine run a slice of its own); a screen is photographed first
+//   screen:   text the batch echoes at the top left of a cleared screen: the
+//             driver finds the text screen in the engine's memory by it and
+//             reads it when the job ends
+//   resume:   key events that let the batch go on once the screen is found:
+//             it waits for a key after the echo, so that the screen is known
+//             before a program draws over the marker
 //   timeoutMs
-// The answer: {ok, error, crash, seconds, keysAt, screen, rss}; after a crash
-// of the engine the process ends, since nothing in it can be trusted then.
+// The answer: {ok, error, crash, seconds, keysAt, screen, photos, rss}; after
+// a crash of the engine the process ends, since nothing in it can be trusted
+// then.
 "use strict";
 
 const fs = require("fs");
@@ -99,24 +107,35 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // DOSBox-X keeps video memory as four planes side by side: a text cell takes
 // eight bytes, the character in the first and the attribute in the second
 // (plain DOSBox: two bytes). The batch clears the screen and echoes `marker`
-// first, so the marker's first cell is the screen's first.
-function readScreen(heap, marker) {
+// first, so the marker's first cell is the screen's first. Where the screen
+// lies in the engine's memory does not change while it runs.
+function findScreen(heap, marker) {
     const bytes = Buffer.from(marker, "latin1");
     const view = Buffer.from(heap.buffer, heap.byteOffset, heap.byteLength);
     for (const stride of [8, 2]) {
         for (let at = view.indexOf(bytes[0]); at >= 0; at = view.indexOf(bytes[0], at + 1)) {
             let hit = true;
             for (let i = 1; i < bytes.length && hit; ++i) hit = view[at + i * stride] === bytes[i];
-            if (!hit || at + 2000 * stride > view.length) continue;
-            const cells = Buffer.alloc(4000);
-            for (let cell = 0; cell < 2000; ++cell) {
-                cells[cell * 2] = view[at + cell * stride];
-                cells[cell * 2 + 1] = view[at + cell * stride + 1];
-            }
-            return cells.toString("base64");
+            if (hit && at + 2000 * stride <= view.length) return { at, stride };
         }
     }
     return null;
+}
+
+// The 2,000 cells of the screen as (character, attribute) byte pairs.
+function readScreen(heap, where) {
+    const cells = Buffer.alloc(4000);
+    for (let cell = 0; cell < 2000; ++cell) {
+        cells[cell * 2] = heap[where.at + cell * where.stride];
+        cells[cell * 2 + 1] = heap[where.at + cell * where.stride + 1];
+    }
+    return cells;
+}
+
+function rowBeginsWith(cells, row, text) {
+    const bytes = Buffer.from(text, "latin1");
+    for (let i = 0; i < bytes.length; ++i) if (cells[(row * 80 + i) * 2] !== bytes[i]) return false;
+    return true;
 }
 
 let crashed = null;  // set by the handlers below while a job runs
@@ -140,35 +159,53 @@ async function runJob(job) {
     const ci = await emulators.dosboxXDirect(init);
     const module = ci.transport.module;
     const FS = module.FS;
-    const result = { ok: false, error: null, crash: null, keysAt: [], screen: null };
+    const result = { ok: false, error: null, crash: null, keysAt: [], screen: null, photos: [] };
     const pending = (job.keys || []).slice();
     let finished = false;
+    let screen = null;      // where the text screen lies, once found
+    let lastLook = null;    // the screen at the previous look, while a key waits for it
     try {
         for (;;) {
             if (crashed) break;
             if (Date.now() - started > job.timeoutMs) {
-                result.error = `no ${job.done} within ${job.timeoutMs} ms`;
+                result.error = `no ${job.done} within ${job.timeoutMs} ms` +
+                    (pending.length && pending[0].text ? ` (waiting for "${pending[0].text}")` : "");
                 break;
             }
             if (FS.analyzePath(HOME + "/" + job.done).exists) {
                 finished = true;
                 break;
             }
+            if (job.resume && screen === null) {
+                screen = findScreen(module.HEAPU8, job.screen);
+                if (screen) for (const [code, pressed] of job.resume) ci.sendKeyEvent(code, pressed);
+            }
             while (pending.length) {
                 const keys = pending[0];
-                const file = HOME + "/" + keys.file;
-                const size = FS.analyzePath(file).exists ? FS.stat(file).size : -1;
-                if (size < keys.bytes) break;
+                if (keys.file !== undefined) {
+                    const file = HOME + "/" + keys.file;
+                    const size = FS.analyzePath(file).exists ? FS.stat(file).size : -1;
+                    if (size < keys.bytes) break;
+                    result.keysAt.push(size);
+                } else {
+                    if (screen === null) break;
+                    const cells = readScreen(module.HEAPU8, screen);
+                    const still = lastLook !== null && cells.equals(lastLook);
+                    lastLook = cells;
+                    if (!still || !rowBeginsWith(cells, keys.row, keys.text)) break;
+                    lastLook = null;
+                    result.photos.push(cells.toString("base64"));
+                }
                 pending.shift();
-                result.keysAt.push(size);
                 for (const [code, pressed] of keys.events) ci.sendKeyEvent(code, pressed);
             }
             await sleep(10);
         }
         if (finished && !crashed) {
             if (job.screen) {
-                result.screen = readScreen(module.HEAPU8, job.screen);
-                if (result.screen === null) result.error = `"${job.screen}" not found on the screen`;
+                screen = screen || findScreen(module.HEAPU8, job.screen);
+                if (screen === null) result.error = `"${job.screen}" not found on the screen`;
+                else result.screen = readScreen(module.HEAPU8, screen).toString("base64");
             }
             for (const [guest, host, writeBack] of job.folders) {
                 if (!writeBack) continue;

@@ -7,6 +7,8 @@ than a 386.
     result = run_dosx(["1"], cue=disc.cue, keys=[("TRACK01.WAV", 1_000_000, CTRL_BREAK)])
     result.exit_code, result.row_text(3), result.changed_vectors(), result.folder
     run_dosx([], cputype="286").find("386er")
+    result = run_dosx([], prompts=[(21, ".. ENTER", ENTER_KEY), (23, ".. ENTER", ENTER_KEY)])
+    result.snapshots[0].row_text(21)
 
 The staging of drive E: (SCHAUFEL.COM, the tools, RUN.BAT) and the batch
 lines come from the DOSBox 0.74 harness. All runs of one Python process
@@ -32,10 +34,12 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dosbox"))
 
-from dosbox import (_ScreenView, _cells, _work_folder, exit_code_lines,  # noqa: E402
+from dosbox import (Snapshot, _ScreenView, _cells, _work_folder, exit_code_lines,  # noqa: E402
                     read_screen, read_vectors, stage_programs)
 
 # GLFW key codes, which the engine takes, and key strokes as (code, pressed).
+SPACE = 32
+ENTER = 257
 ESCAPE = 256
 LEFT_CTRL = 341
 PAUSE = 284
@@ -43,12 +47,15 @@ KEY_C = ord("C")
 CTRL_BREAK = [(LEFT_CTRL, True), (PAUSE, True), (PAUSE, False), (LEFT_CTRL, False)]
 CTRL_C = [(LEFT_CTRL, True), (KEY_C, True), (KEY_C, False), (LEFT_CTRL, False)]
 ESCAPE_KEY = [(ESCAPE, True), (ESCAPE, False)]
+ENTER_KEY = [(ENTER, True), (ENTER, False)]
+SPACE_KEY = [(SPACE, True), (SPACE, False)]
 
 # CPU models the DOS tools (386 code) cannot run on.
 OLD_CPUS = ("8086", "80186", "286")
 
-# Echoed at the top of a cleared screen where no tool can dump it: the
-# driver finds the screen in the engine's memory by it.
+# Echoed at the top of a cleared screen where no tool can dump it, or where
+# the screen is watched while the program runs: the driver finds the screen
+# in the engine's memory by it.
 SCREEN_MARKER = "DOSBOX-X SCREEN"
 
 # Clears the screen on any processor: MOV AX,0003h / INT 10h (text mode 3) /
@@ -76,6 +83,7 @@ class DosxRun(_ScreenView):
     vectors_after: list[tuple[int, int]]
     keys_at: list[int]                      # the file's size when the keys went in
     seconds: float
+    snapshots: list[Snapshot]               # the screen at each prompt, cursor unknown
 
     def changed_vectors(self) -> list[str]:
         return [f"{n:02X}h" for n, (old, new) in
@@ -173,10 +181,17 @@ def _config(cputype: str, cycles: int, cue: str | None) -> str:
     return "\n".join(lines) + "\n"
 
 
-def _batch(arguments: str, tools: bool) -> list[str]:
+def _batch(arguments: str, tools: bool, watched: bool) -> list[str]:
     program = ("E:\\SCHAUFEL.COM " + arguments).rstrip()
+    lines = ["@ECHO OFF"]
+    if watched or not tools:
+        lines += ["E:\\CLEAR.COM", f"ECHO {SCREEN_MARKER}"]
+    if watched:
+        # Until the driver has found the screen by the marker, which the
+        # program would soon draw over.
+        lines.append("PAUSE >NUL")
     if tools:
-        lines = ["@ECHO OFF", "E:\\VECTORS.COM E:\\VECBEFOR.BIN", program]
+        lines += ["E:\\VECTORS.COM E:\\VECBEFOR.BIN", program]
         lines += exit_code_lines("E:\\RC.TXT", "DUMP")
         lines += [":DUMP", "E:\\SCRDUMP.COM E:\\SCREEN.BIN", "E:\\VECTORS.COM E:\\VECAFTER.BIN",
                   "ECHO done>E:\\DONE.TXT"]
@@ -185,7 +200,7 @@ def _batch(arguments: str, tools: bool) -> list[str]:
     # for a key at its end instead of returning to a prompt. (A GOTO loop
     # would do too, but DOSBox-X's shell runs it without ever letting the
     # driver in.)
-    lines = ["@ECHO OFF", "E:\\CLEAR.COM", f"ECHO {SCREEN_MARKER}", program]
+    lines.append(program)
     lines += exit_code_lines("E:\\RC.TXT", "DONE")
     lines += [":DONE", "ECHO done>E:\\DONE.TXT", "PAUSE >NUL"]
     return lines
@@ -193,8 +208,8 @@ def _batch(arguments: str, tools: bool) -> list[str]:
 
 def run_dosx(arguments: list[str] | str = (), *, cue: str | None = None,
              cputype: str = "auto", keys: list[tuple[str, int, list]] = (),
-             folder: str | None = None, timeout: float = 120,
-             cycles: int = 100000) -> DosxRun:
+             prompts: list[tuple[int, str, list]] = (), folder: str | None = None,
+             timeout: float = 120, cycles: int = 100000) -> DosxRun:
     """Runs SCHAUFEL.COM once in DOSBox-X with `arguments`.
 
     cue: a CUE sheet mounted as D: with IMGMOUNT; every file in its folder is
@@ -206,20 +221,24 @@ def run_dosx(arguments: list[str] | str = (), *, cue: str | None = None,
     land at the engine's next slice, not at a set point of the program; the
     engine lets Node in only between slices, every few MB of a copy at
     100,000 cycles, more often at fewer. `keys_at` tells the file's size as
-    each group went in. folder: the work folder (C:, current drive), by
+    each group went in. prompts: (row, text, key events) in order, after the
+    keys: once screen row `row` begins with `text` and the screen stands
+    still, it is photographed and the events go in; the photographs come
+    back in `snapshots`. folder: the work folder (C:, current drive), by
     default a fresh one.
     """
     global runs
     if isinstance(arguments, (list, tuple)):
         arguments = " ".join(arguments)
     tools = cputype not in OLD_CPUS
+    watched = bool(prompts)
     folder = _work_folder(folder)
     private = tempfile.mkdtemp(prefix="schaufel-dosboxx-")
     try:
         bin_folder = os.path.join(private, "bin")
         stage_programs(bin_folder, ["VECTORS.COM", "SCRDUMP.COM"] if tools else [],
-                       _batch(arguments, tools))
-        if not tools:
+                       _batch(arguments, tools, watched))
+        if watched or not tools:
             with open(os.path.join(bin_folder, "CLEAR.COM"), "wb") as f:
                 f.write(CLEAR_COM)
         job = {
@@ -227,13 +246,17 @@ def run_dosx(arguments: list[str] | str = (), *, cue: str | None = None,
             "texts": [[".jsdos/dosbox.conf", _config(cputype, cycles, cue)]],
             "done": "bin/DONE.TXT",
             "keys": [],
-            "screen": None if tools else SCREEN_MARKER,
+            "screen": SCREEN_MARKER if watched or not tools else None,
+            "resume": [list(e) for e in SPACE_KEY] if watched else None,
             "timeoutMs": int(timeout * 1000),
         }
         if cue:
             job["folders"].append(["cd", os.path.dirname(os.path.abspath(cue)), False])
         for name, size, events in keys:
             job["keys"].append({"file": "work/" + name, "bytes": size,
+                                "events": [list(e) for e in events]})
+        for row, text, events in prompts:
+            job["keys"].append({"row": row, "text": text.encode("cp437").decode("latin-1"),
                                 "events": [list(e) for e in events]})
         # What the folders hold before the run: a retry starts from it again.
         before = set(os.listdir(folder))
@@ -270,8 +293,9 @@ def run_dosx(arguments: list[str] | str = (), *, cue: str | None = None,
         else:
             cells, cursor = _cells(base64.b64decode(answer["screen"])), None
             vectors = [[], []]
+        snapshots = [Snapshot(_cells(base64.b64decode(photo)), None) for photo in answer["photos"]]
         return DosxRun(exit_code, cells, cursor, folder, vectors[0], vectors[1],
-                       answer["keysAt"], answer["seconds"])
+                       answer["keysAt"], answer["seconds"], snapshots)
     finally:
         shutil.rmtree(private, ignore_errors=True)
 
