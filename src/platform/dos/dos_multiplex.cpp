@@ -1,7 +1,8 @@
 // Interrupt 2Fh with a full register record, and far addresses.
 #include "platform/platform.h"
 
-extern "C" void DosMultiplex(RegisterRecord* registers);
+// The argument on the stack, whatever convention the rest of the program uses.
+extern "C" __attribute__((regparm(0))) void DosMultiplex(RegisterRecord* registers);
 
 // Every register is loaded from the record, so nothing of ours survives the
 // interrupt in a register: our DS is recovered from CS (= DS in a .COM), the
