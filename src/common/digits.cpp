@@ -15,3 +15,12 @@ void TwoDigitText(uint8_t value, char* text) {
     text[0] = Digits[value / 10];
     text[1] = Digits[value % 10];
 }
+
+uint8_t DecimalText(uint32_t value, char* end) {
+    char* at = end;
+    do {
+        *--at = Digits[value % 10];
+        value /= 10;
+    } while (value != 0);
+    return static_cast<uint8_t>(end - at);
+}

@@ -1,5 +1,6 @@
 #include "console/text_console.h"
 
+#include "common/digits.h"
 #include "copy/track_file.h"
 #include "platform/platform.h"
 
@@ -87,13 +88,9 @@ void WriteChar(char character, uint8_t width) {
 void WriteNumber(int32_t number, uint8_t width) {
     // Eleven characters hold "-2147483648"; digits are laid down from the right.
     char text[11];
-    uint8_t first = sizeof text;
     // Negated as unsigned so the most negative number does not overflow.
     uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-    do {
-        text[--first] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    uint8_t first = static_cast<uint8_t>(sizeof text - DecimalText(magnitude, text + sizeof text));
     if (number < 0) {
         text[--first] = '-';
     }

@@ -3,6 +3,7 @@
 #include "cdrom/device_requests.h"
 #include "common/track_data.h"
 #include "console/text_console.h"
+#include "copy/copy_progress.h"
 #include "copy/track_file.h"
 
 bool TrackCutShort;
@@ -51,13 +52,9 @@ bool CopySectors(SectorNumber start, uint8_t count) {
     return false;
 }
 
-}  // namespace
-
-void CopyTrack(uint8_t track) {
-    const SectorNumber start = TrackStart[track];
-    const int32_t length = TrackLength[track];
-    CreateTrackFile(track, length);
-
+// The track's sectors, block by block, until it ends: whole, by Escape, or at
+// a sector that does not read.
+void CopyBlocks(SectorNumber start, int32_t length) {
     const int32_t fullBlocks = length > 0 ? length / BlockSectors : 0;
     const uint8_t remainder = length > 0 ? static_cast<uint8_t>(length % BlockSectors) : 0;
     for (int32_t block = 0; block < fullBlocks; ++block) {
@@ -68,10 +65,20 @@ void CopyTrack(uint8_t track) {
         if (!CopySectors(start + block * BlockSectors, BlockSectors)) {
             return;
         }
+        UpdateProgress((block + 1) * BlockSectors);
     }
     // The last, shorter block follows without a look at the keyboard.
     if (remainder > 0 && !CopySectors(start + fullBlocks * BlockSectors, remainder)) {
         return;
     }
     CloseTrackFile();
+}
+
+}  // namespace
+
+void CopyTrack(uint8_t track) {
+    const int32_t length = TrackLength[track];
+    CreateTrackFile(track, length);
+    StartProgress(length);
+    CopyBlocks(TrackStart[track], length);
 }

@@ -68,6 +68,21 @@ void PlatformFlushKeys();
 // True once the user pressed Ctrl-Break (Ctrl-C on Linux); stays true.
 bool PlatformBreakRequested();
 
+// A passing display: `text` (glyphs only, no controls) shown from the cursor
+// on in `attribute`, cut at the right edge; the cursor does not move. Shown
+// again, it replaces the one before. The next console write or clear, and the
+// program's end, take it away first: the cells it covered then show what
+// they showed before it (on DOS exactly, and a ^C that DOS itself wrote over
+// it stays; a terminal, which cannot be read back, gets them erased as a
+// scroll would have left them). Plain text output (Linux without a
+// terminal) never shows it.
+void PlatformShowPassing(const char* text, uint16_t length, uint8_t attribute);
+
+// A clock in hundredths of a second that only goes forward, for how fast
+// something goes; its start is arbitrary and it wraps around at 2^32. DOS
+// reads the BIOS tick count, 18.2 times a second.
+uint32_t PlatformClock();
+
 // ---- 3. files ----------------------------------------------------------------
 //
 // Every call returns 0 on success or the DOS error number of the failure:

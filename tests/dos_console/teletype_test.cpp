@@ -104,6 +104,69 @@ TEST_F(Teletype, ClearBlanksEverythingInTheAttributeAndHomesTheCursor) {
     EXPECT_EQ(grid.Column, 0);
 }
 
+// A passing display covers cells without moving the cursor, and whatever
+// comes next puts them back exactly, attributes too.
+TEST_F(Teletype, PassingDisplayLeavesNoTrace) {
+    Start(12, 3, 1, 0);
+    const std::vector<uint16_t> before = Cells;
+    TeletypeShowPassing(&grid, " 42%   4.1x", 11, YellowOnBlue);
+    EXPECT_EQ(Row(1), " 42%   4.1x.");
+    EXPECT_EQ(AttributeAt(1, 1), YellowOnBlue);
+    EXPECT_EQ(grid.Row, 1);
+    EXPECT_EQ(grid.Column, 0);
+    TeletypeShowPassing(&grid, " 43%", 4, YellowOnBlue);  // shorter: the rest shows again
+    EXPECT_EQ(Row(1), " 43%........");
+    Write("ab", Grey);
+    EXPECT_EQ(Row(1), "ab..........");
+    Cells[1 * 12 + 0] = before[12];  // take the write back
+    Cells[1 * 12 + 1] = before[13];
+    EXPECT_EQ(Cells, before);
+
+    // A clear, and the end of the program with nothing shown, find nothing to
+    // put back.
+    TeletypeShowPassing(&grid, "x", 1, Grey);
+    TeletypeClear(&grid, YellowOnBlue);
+    TeletypeHidePassing(&grid, false);
+    for (uint16_t cell : Cells) EXPECT_EQ(cell, uint16_t(YellowOnBlue << 8 | ' '));
+
+    // Cut at the right edge and at its capacity.
+    Start(12, 3, 0, 9);
+    TeletypeShowPassing(&grid, "abcdef", 6, Grey);
+    EXPECT_EQ(Row(0), ".........abc");
+    EXPECT_EQ(Row(1), "............");
+    TeletypeHidePassing(&grid, false);
+    Start(40, 2);
+    TeletypeShowPassing(&grid, std::string(30, 'z').data(), 30, Grey);
+    EXPECT_EQ(Row(0), std::string(PassingCapacity, 'z') + std::string(40 - PassingCapacity, '.'));
+    TeletypeHidePassing(&grid, false);
+}
+
+// DOS writes "^C" and CR LF at the cursor by itself before it raises INT 23h,
+// over the display. The screen must end as it would have without the
+// display: the ^C in the cells' own attributes, and nothing of the display
+// left, also after the line break scrolled the screen.
+TEST_F(Teletype, DosCaretCOverThePassingDisplay) {
+    for (uint16_t row : {1, 2}) {
+        Start(12, 3, row, 0);
+        Cells[row * 12 + 5] = uint16_t(0x1700 | 'k');
+        TeletypeShowPassing(&grid, " 42%   4.1x", 11, YellowOnBlue);
+        // What DOS's teletype does: characters only, then CR LF.
+        Cells[row * 12 + 0] = uint16_t(YellowOnBlue << 8 | '^');
+        Cells[row * 12 + 1] = uint16_t(YellowOnBlue << 8 | 'C');
+        bool scrolls = row == 2;
+        if (scrolls) {
+            Cells.erase(Cells.begin(), Cells.begin() + 12);
+            Cells.insert(Cells.end(), 12, uint16_t(Grey << 8 | ' '));
+        }
+        TeletypeHidePassing(&grid, true);
+        uint16_t shown = scrolls ? 1 : row;
+        EXPECT_EQ(Row(shown), "^C...k......") << row;
+        EXPECT_EQ(AttributeAt(shown, 0), 0x4F) << "the cell's own attribute";
+        EXPECT_EQ(AttributeAt(shown, 5), 0x17);
+        if (scrolls) EXPECT_EQ(Row(2), "            ");
+    }
+}
+
 }  // namespace
 
 void GridPutCell(uint16_t index, uint16_t cell) {
@@ -119,4 +182,15 @@ void GridMoveCells(uint16_t to, uint16_t from, uint16_t count) {
 void GridFillCells(uint16_t index, uint16_t count, uint16_t cell) {
     ASSERT_LE(size_t(index) + count, Cells.size());
     for (uint16_t i = 0; i < count; ++i) Cells[index + i] = cell;
+}
+
+void GridCopyCells(uint16_t index, uint16_t* cells, uint16_t count, bool toGrid) {
+    ASSERT_LE(size_t(index) + count, Cells.size());
+    for (uint16_t i = 0; i < count; ++i) {
+        if (toGrid) {
+            Cells[index + i] = cells[i];
+        } else {
+            cells[i] = Cells[index + i];
+        }
+    }
 }

@@ -239,4 +239,25 @@ TEST_F(Copy, BreakInMidTrackLeavesAValidFile) {
     EXPECT_TRUE(state.files.empty());
 }
 
+// While a track copies, the line below its progress line shows how far it
+// is and how fast it reads, a few times a second at most, never per sector.
+TEST_F(Copy, ProgressShowsShareAndSpeed) {
+    struct Case { uint32_t hundredthsPerRead; size_t updates; const char* first; const char* last; };
+    // 62 full blocks of 16: at 10 hundredths a read, every third block; at 1,
+    // every 25th. 48 sectors in 0.3 s are 2.13 times 75 a second.
+    for (const Case& c : {Case{10, 20, "  4%   2.1x", " 96%   2.1x"},
+                          Case{1, 2, " 40%  21.3x", " 80%  21.3x"},
+                          Case{0, 0, "", ""}}) {
+        SetUp();
+        state.hundredthsPerRead = c.hundredthsPerRead;
+        EXPECT_EQ(Run(1, 0, 1000), -1);
+        EXPECT_EQ(state.passing.size(), c.updates) << c.hundredthsPerRead;
+        if (c.updates > 0) {
+            EXPECT_EQ(state.passing.front(), c.first);
+            EXPECT_EQ(state.passing.back(), c.last);
+        }
+        EXPECT_EQ(fake::ScreenText(), "") << "a passing display only";
+    }
+}
+
 }  // namespace

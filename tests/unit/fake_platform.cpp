@@ -81,6 +81,7 @@ void AnswerReadLong(uint8_t* request) {
     uint8_t* buffer = Resolve(static_cast<uint16_t>(request[16] | request[17] << 8),
                               static_cast<uint16_t>(request[14] | request[15] << 8));
     uint16_t count = static_cast<uint16_t>(request[18] | request[19] << 8);
+    state.clock += state.hundredthsPerRead;
     int32_t start = static_cast<int32_t>(request[20] | request[21] << 8 | request[22] << 16 |
                                          static_cast<uint32_t>(request[23]) << 24);
     for (uint16_t i = 0; i < count; ++i) {
@@ -235,6 +236,7 @@ uint16_t PlatformParameter(uint16_t index, char* text, uint16_t capacity) {
 }
 
 void PlatformExit(uint8_t code) {
+    state.passingUp = false;
     if (!fake::exitArmed) {
         std::abort();
     }
@@ -250,12 +252,14 @@ uint8_t PlatformConsoleStart() {
 }
 
 void PlatformConsoleWrite(const char* text, uint16_t length, uint8_t attribute) {
+    state.passingUp = false;
     for (uint16_t i = 0; i < length; ++i) {
         state.screen.push_back({text[i], attribute});
     }
 }
 
 void PlatformConsoleClear(uint8_t attribute) {
+    state.passingUp = false;
     ++state.clears;
     state.screen.push_back({'\f', attribute});
 }
@@ -284,6 +288,15 @@ void PlatformFlushKeys() {
 
 bool PlatformBreakRequested() {
     return state.breakRequested;
+}
+
+void PlatformShowPassing(const char* text, uint16_t length, uint8_t) {
+    state.passing.emplace_back(text, length);
+    state.passingUp = true;
+}
+
+uint32_t PlatformClock() {
+    return state.clock;
 }
 
 uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {

@@ -71,6 +71,14 @@ struct State {
     int breakAfterRead = 0;
     int readCount = 0;
 
+    // The clock, in hundredths of a second; every READ LONG takes this long.
+    uint32_t clock = 0;
+    uint32_t hundredthsPerRead = 0;
+    // Every passing display shown, and whether one is up now: the next
+    // write, clear or exit takes it away.
+    std::vector<std::string> passing;
+    bool passingUp = false;
+
     bool extensionPresent = true;
     uint16_t version = 0x0215;
     uint8_t driveLetterNumber = 3;

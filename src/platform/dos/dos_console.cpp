@@ -55,19 +55,39 @@ static uint16_t GridGetCell(uint16_t index) {
     return cell;
 }
 
-void GridMoveCells(uint16_t to, uint16_t from, uint16_t count) {
-    // rep movsw copies DS:SI to ES:DI: both point at video memory for it.
-    uint16_t source = CellOffset(from), target = CellOffset(to);
+// Copies `count` words from fromSegment:from to toSegment:to, lowest first.
+static void MoveWords(uint16_t toSegment, uint16_t to, uint16_t fromSegment, uint16_t from,
+                      uint16_t count) {
+    // rep movsw copies DS:SI to ES:DI.
     asm volatile("pushw %%ds\n\t"
                  "pushw %%es\n\t"
                  "movw %w3, %%ds\n\t"
-                 "movw %w3, %%es\n\t"
+                 "movw %w4, %%es\n\t"
                  "rep movsw\n\t"
                  "popw %%es\n\t"
                  "popw %%ds"
-                 : "+S"(source), "+D"(target), "+c"(count)
-                 : "r"(VideoSegment)
+                 : "+S"(from), "+D"(to), "+c"(count)
+                 : "r"(fromSegment), "r"(toSegment)
                  : "memory");
+}
+
+static uint16_t DataSegment() {
+    uint16_t segment;
+    asm("movw %%ds, %w0" : "=r"(segment));
+    return segment;
+}
+
+void GridMoveCells(uint16_t to, uint16_t from, uint16_t count) {
+    MoveWords(VideoSegment, CellOffset(to), VideoSegment, CellOffset(from), count);
+}
+
+void GridCopyCells(uint16_t index, uint16_t* cells, uint16_t count, bool toGrid) {
+    uint16_t screen = CellOffset(index), memory = uint16_t(uintptr_t(cells));
+    if (toGrid) {
+        MoveWords(VideoSegment, screen, DataSegment(), memory, count);
+    } else {
+        MoveWords(DataSegment(), memory, VideoSegment, screen, count);
+    }
 }
 
 void GridFillCells(uint16_t index, uint16_t count, uint16_t cell) {
@@ -96,12 +116,45 @@ static uint8_t BiosDataByte(uint16_t offset) {
     return value;
 }
 
+// ---- BIOS tick count ----------------------------------------------------------
+
+static uint32_t LastTicks;
+static uint32_t TicksCounted;
+
+uint32_t PlatformClock() {
+    // 0040:006Ch, counted up 18.2 times a second by the timer interrupt; one
+    // 32-bit load, so the interrupt cannot land between its halves.
+    uint32_t ticks;
+    asm volatile("pushw %%es\n\t"
+                 "pushw $0x40\n\t"
+                 "popw %%es\n\t"
+                 "movl %%es:0x6C, %0\n\t"
+                 "popw %%es"
+                 : "=r"(ticks));
+    // The BIOS starts the count again from 0 at midnight.
+    const uint32_t TicksPerDay = 0x1800B0;
+    TicksCounted += ticks >= LastTicks ? ticks - LastTicks : ticks + TicksPerDay - LastTicks;
+    LastTicks = ticks;
+    // A tick is 65,536 / 1,193,182 s, 5.4925 hundredths: 1,406 / 256.
+    return uint32_t(uint64_t(TicksCounted) * 1406 >> 8);
+}
+
 // INT 10h AH=0Fh: AL = mode, AH = columns, BH = active page.
 static uint16_t VideoMode(uint8_t* page) {
     uint16_t ax = 0x0F00, bx;
     asm volatile("int $0x10" : "+a"(ax), "=b"(bx) : : "cx", "dx");
     *page = uint8_t(bx >> 8);
     return ax;
+}
+
+// INT 10h AH=03h: the cursor of our page, row in the high byte.
+static uint16_t BiosCursor() {
+    uint16_t position;
+    asm volatile("int $0x10"
+                 : "=d"(position)
+                 : "a"(uint16_t(0x0300)), "b"(uint16_t(VideoPage << 8))
+                 : "cx");
+    return position;
 }
 
 static void PlaceHardwareCursor() {
@@ -130,12 +183,7 @@ uint8_t PlatformConsoleStart() {
     Screen.Rows = lastRow ? uint16_t(lastRow + 1) : 25;
     PageOffset = uint16_t(BiosDataByte(0x4E) | BiosDataByte(0x4F) << 8);
 
-    // INT 10h AH=03h: cursor of page BH in DH (row) and DL (column).
-    uint16_t position;
-    asm volatile("int $0x10"
-                 : "=d"(position)
-                 : "a"(uint16_t(0x0300)), "b"(uint16_t(VideoPage << 8))
-                 : "cx");
+    uint16_t position = BiosCursor();
     Screen.Row = position >> 8;
     Screen.Column = position & 0xFF;
     if (Screen.Row >= Screen.Rows) Screen.Row = uint16_t(Screen.Rows - 1);
@@ -152,6 +200,18 @@ void PlatformConsoleWrite(const char* text, uint16_t length, uint8_t attribute) 
 void PlatformConsoleClear(uint8_t attribute) {
     TeletypeClear(&Screen, attribute);
     PlaceHardwareCursor();
+}
+
+// ---- passing display ---------------------------------------------------------
+
+void PlatformShowPassing(const char* text, uint16_t length, uint8_t attribute) {
+    TeletypeShowPassing(&Screen, text, length, attribute);
+}
+
+void HidePassingAtExit() {
+    // DOS writes its ^C and a line break itself before it raises INT 23h:
+    // the cursor has then moved, and from the last row the screen scrolled.
+    TeletypeHidePassing(&Screen, BiosCursor() != uint16_t(Screen.Row << 8 | Screen.Column));
 }
 
 // ---- keyboard BIOS -----------------------------------------------------------

@@ -19,4 +19,8 @@ void RestoreVectors();
 // Sets up the critical-error handler (interrupt 24h) for the file services.
 void ArmCriticalErrors();
 
+// Takes a passing display away as the program ends, after whatever DOS
+// itself wrote over it.
+void HidePassingAtExit();
+
 #endif

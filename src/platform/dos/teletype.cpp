@@ -16,6 +16,7 @@ static void NextRow(TextGrid* grid, uint8_t attribute) {
 }
 
 void TeletypeWrite(TextGrid* grid, const char* text, uint16_t length, uint8_t attribute) {
+    TeletypeHidePassing(grid, false);
     for (uint16_t i = 0; i < length; ++i) {
         uint8_t c = uint8_t(text[i]);
         switch (c) {
@@ -40,7 +41,38 @@ void TeletypeWrite(TextGrid* grid, const char* text, uint16_t length, uint8_t at
 }
 
 void TeletypeClear(TextGrid* grid, uint8_t attribute) {
+    TeletypeHidePassing(grid, false);
     GridFillCells(0, uint16_t(grid->Rows * grid->Columns), BlankCell(attribute));
     grid->Row = 0;
     grid->Column = 0;
+}
+
+static uint16_t PassingAt;    // its first cell
+static uint16_t PassingKept;  // cells covered and kept; 0: none shown
+static uint16_t PassingCovered[PassingCapacity];
+
+void TeletypeShowPassing(TextGrid* grid, const char* text, uint16_t length, uint8_t attribute) {
+    TeletypeHidePassing(grid, false);
+    uint16_t room = uint16_t(grid->Columns - grid->Column);
+    if (length > room) length = room;
+    if (length > PassingCapacity) length = PassingCapacity;
+    PassingAt = uint16_t(grid->Row * grid->Columns + grid->Column);
+    PassingKept = length;
+    GridCopyCells(PassingAt, PassingCovered, length, false);
+    uint16_t shown[PassingCapacity];
+    for (uint16_t i = 0; i < length; ++i) {
+        shown[i] = uint16_t(attribute << 8 | uint8_t(text[i]));
+    }
+    GridCopyCells(PassingAt, shown, length, true);
+}
+
+void TeletypeHidePassing(const TextGrid* grid, bool brokenByDos) {
+    uint16_t at = PassingAt;
+    if (brokenByDos) {
+        PassingCovered[0] = uint16_t((PassingCovered[0] & 0xFF00) | '^');
+        PassingCovered[1] = uint16_t((PassingCovered[1] & 0xFF00) | 'C');
+        if (grid->Row + 1 == grid->Rows) at = uint16_t(at - grid->Columns);
+    }
+    GridCopyCells(at, PassingCovered, PassingKept, true);
+    PassingKept = 0;
 }

@@ -53,6 +53,23 @@ void RenderClear(RenderState& state, uint8_t attribute, int rows, int columns,
     out.append("\x1b[H");
 }
 
+void RenderPassing(RenderState& state, const char* text, uint16_t length, uint8_t attribute,
+                   std::string& out) {
+    if (state.controls == ScreenControls::None || length == 0) {
+        return;
+    }
+    RenderText(state, text, length, attribute, out);
+    out.append("\x1b[" + std::to_string(length) + "D");
+}
+
+void RenderErase(RenderState& state, uint16_t length, uint8_t attribute, std::string& out) {
+    if (state.controls == ScreenControls::None || length == 0) {
+        return;
+    }
+    Select(state, attribute, out);
+    out.append("\x1b[" + std::to_string(length) + "X");
+}
+
 const char* LeavingSequence(ScreenControls controls) {
     switch (controls) {
         case ScreenControls::Colour: return "\x1b[0m\x1b[?25h";

@@ -40,6 +40,16 @@ void RenderText(RenderState& state, const char* text, uint16_t length, uint8_t a
 void RenderClear(RenderState& state, uint8_t attribute, int rows, int columns,
                  std::string& out);
 
+// Appends a passing display: `text` (glyphs only) in `attribute` from the
+// cursor on, then the cursor back to where it was. Text only: nothing.
+void RenderPassing(RenderState& state, const char* text, uint16_t length, uint8_t attribute,
+                   std::string& out);
+
+// Appends the erase of `length` cells from the cursor on, as a scroll in
+// `attribute` would have left them (the background held); the cursor stays.
+// Text only: nothing.
+void RenderErase(RenderState& state, uint16_t length, uint8_t attribute, std::string& out);
+
 // What leaves a screen of `controls` as the program found it: the terminal's
 // default colours and a visible cursor. A constant, so a signal handler may
 // write it.

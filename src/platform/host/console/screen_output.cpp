@@ -26,6 +26,11 @@ RenderState Render{ScreenControls::None};
 GlyphTable Glyphs;
 std::string Output;
 
+// What takes the passing display away again, ready for a signal handler;
+// its length is 0 while none is shown.
+char PassingErase[64];
+volatile sig_atomic_t PassingEraseLength;
+
 const char* Leaving = "";
 size_t LeavingLength;
 volatile sig_atomic_t Drawn;  // sequences went to the terminal
@@ -80,9 +85,36 @@ void WriteOut(const std::string& bytes) {
     }
 }
 
+// The terminal's size where it tells it; a PC's screen otherwise.
+void ScreenSize(int& rows, int& columns) {
+    winsize size{};
+    rows = 25;
+    columns = 80;
+    if (Render.controls != ScreenControls::None &&
+        ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+}
+
+void HidePassing() {
+    size_t length = static_cast<size_t>(PassingEraseLength);
+    if (length == 0) {
+        return;
+    }
+    PassingEraseLength = 0;
+    WriteOut(std::string(PassingErase, length));
+    // The erase chose its own colours.
+    Render.shown = NoAttribute;
+}
+
 }  // namespace
 
 void LeaveScreenAsFound() {
+    if (PassingEraseLength != 0) {
+        (void)!write(STDOUT_FILENO, PassingErase, static_cast<size_t>(PassingEraseLength));
+        PassingEraseLength = 0;
+    }
     if (Drawn) {
         Drawn = 0;
         (void)!write(STDOUT_FILENO, Leaving, LeavingLength);
@@ -91,6 +123,7 @@ void LeaveScreenAsFound() {
 
 void PlatformConsoleWrite(const char* text, uint16_t length, uint8_t attribute) {
     OpenScreen();
+    HidePassing();
     Output.clear();
     RenderText(Render, text, length, attribute, Output);
     WriteOut(Output);
@@ -98,15 +131,37 @@ void PlatformConsoleWrite(const char* text, uint16_t length, uint8_t attribute) 
 
 void PlatformConsoleClear(uint8_t attribute) {
     OpenScreen();
-    winsize size{};
-    int rows = 25;
-    int columns = 80;
-    if (Render.controls != ScreenControls::None &&
-        ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows = size.ws_row;
-        columns = size.ws_col;
-    }
+    HidePassing();
+    int rows, columns;
+    ScreenSize(rows, columns);
     Output.clear();
     RenderClear(Render, attribute, rows, columns, Output);
     WriteOut(Output);
+}
+
+void PlatformShowPassing(const char* text, uint16_t length, uint8_t attribute) {
+    OpenScreen();
+    if (Render.controls == ScreenControls::None) {
+        return;
+    }
+    // The program shows it at the start of a line; past the right edge the
+    // terminal would wrap and the way back would miss.
+    int rows, columns;
+    ScreenSize(rows, columns);
+    if (length >= columns) {
+        length = static_cast<uint16_t>(columns - 1);
+    }
+    // A shorter text would leave the end of a longer one standing.
+    HidePassing();
+    Output.clear();
+    RenderPassing(Render, text, length, attribute, Output);
+    WriteOut(Output);
+
+    RenderState fresh{Render.controls};
+    std::string erase;
+    RenderErase(fresh, length, attribute, erase);
+    if (erase.size() <= sizeof PassingErase) {
+        memcpy(PassingErase, erase.data(), erase.size());
+        PassingEraseLength = static_cast<sig_atomic_t>(erase.size());
+    }
 }

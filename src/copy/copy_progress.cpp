@@ -1,0 +1,41 @@
+#include "copy/copy_progress.h"
+
+#include "common/digits.h"
+#include "console/text_console.h"
+#include "platform/platform.h"
+
+namespace {
+
+int32_t Length;
+uint32_t Started;
+uint32_t LastShown;
+
+}  // namespace
+
+void StartProgress(int32_t length) {
+    Length = length;
+    Started = PlatformClock();
+    LastShown = Started;
+}
+
+void UpdateProgress(int32_t copied) {
+    // Called after whole blocks only, so Length is at least one block.
+    const uint32_t now = PlatformClock();
+    if (now - LastShown < ProgressInterval) {
+        return;
+    }
+    LastShown = now;
+    const uint32_t sectors = static_cast<uint32_t>(copied);
+    // 75 sectors a second is CD speed: sectors × 100 / hundredths / 75, in
+    // tenths, is sectors × 40 / (3 × hundredths).
+    uint32_t tenths = sectors * 40 / (3 * (now - Started));
+    // Four digits before the point: a page cache on Linux can go faster.
+    if (tenths > 99999) {
+        tenths = 99999;
+    }
+    char text[] = {' ', ' ', ' ', '%', ' ', ' ', ' ', ' ', '.', ' ', 'x'};
+    DecimalText(sectors * 100 / static_cast<uint32_t>(Length), text + 3);
+    DecimalText(tenths / 10, text + 8);
+    text[9] = static_cast<char>('0' + tenths % 10);
+    PlatformShowPassing(text, sizeof text, CurrentAttribute);
+}
