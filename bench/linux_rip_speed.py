@@ -22,6 +22,11 @@ that sees the audio can do. The rip reads each sector into the program's
 buffer, so dd is the bound it can reach, and cat a bound it cannot.
 
     bench/linux_rip_speed.py [--minutes 60] [--rounds 9] [--schaufel build/schaufel ...] [--folder DIR]
+                             [--terminal]
+
+With --terminal the rip's screen is a pseudo-terminal (read away as fast as
+it comes), so its colours and its progress display are drawn as for a user;
+without, standard output is /dev/null, plain text.
 
 Several --schaufel builds (an older one beside a newer, say) take turns in the
 same rounds against the same cat runs, so the machine's moods hit all alike.
@@ -30,6 +35,8 @@ same rounds against the same cat runs, so the machine's moods hit all alike.
 import argparse
 import glob
 import os
+import pty
+import threading
 import shutil
 import statistics
 import subprocess
@@ -62,6 +69,22 @@ def timed(command, cwd, env=None, stdout=None):
         return Timing(elapsed, float(user) + float(system), int(peak))
 
 
+class PseudoTerminal:
+    """A pseudo-terminal whose output a thread reads away, to stand for a
+    user's terminal as a rip's standard output."""
+
+    def __init__(self):
+        self.master, self.slave = pty.openpty()
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        try:
+            while os.read(self.master, 65536):
+                pass
+        except OSError:
+            pass
+
+
 def empty(folder):
     """Removes every file in `folder` and lets the filesystem settle, so the
     freeing of the old blocks is not charged to the next timed run."""
@@ -71,8 +94,9 @@ def empty(folder):
 
 
 class Condition:
-    def __init__(self, name, folder, fresh, schaufels):
+    def __init__(self, name, folder, fresh, schaufels, screen=subprocess.DEVNULL):
         self.name, self.folder, self.fresh, self.schaufels = name, folder, fresh, schaufels
+        self.screen = screen
         self.cat = []
         self.dd = []
         self.rip = {s: [] for s in schaufels}
@@ -96,7 +120,7 @@ class Condition:
         for schaufel in self.schaufels:
             if self.fresh:
                 empty(self.folder)
-            rip = timed([schaufel, "0"], self.folder, env=env, stdout=subprocess.DEVNULL)
+            rip = timed([schaufel, "0"], self.folder, env=env, stdout=self.screen)
             self.rip[schaufel].append(rip.wall)
             self.ratios[schaufel].append(cat.wall / rip.wall)
             self.dd_ratios[schaufel].append(dd.wall / rip.wall)
@@ -127,7 +151,9 @@ def main():
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--schaufel", action="append", help="a build to time (default build/schaufel); may be repeated")
     parser.add_argument("--folder", default=None, help="where image and copies go (default: a temporary folder)")
+    parser.add_argument("--terminal", action="store_true", help="the rip's screen is a pseudo-terminal")
     args = parser.parse_args()
+    screen = PseudoTerminal().slave if args.terminal else subprocess.DEVNULL
 
     folder = args.folder or tempfile.mkdtemp(prefix="schaufel-bench-")
     image = os.path.join(folder, "image")
@@ -147,11 +173,11 @@ def main():
         while f.read(1 << 24):
             pass
 
-    conditions = [Condition("new files", os.path.join(folder, "new"), True, schaufels),
-                  Condition("overwritten files", os.path.join(folder, "again"), False, schaufels)]
+    conditions = [Condition("new files", os.path.join(folder, "new"), True, schaufels, screen),
+                  Condition("overwritten files", os.path.join(folder, "again"), False, schaufels, screen)]
     # The files the first overwriting round replaces.
     conditions[1].round(binary, env)
-    conditions[1].__init__(conditions[1].name, conditions[1].folder, False, schaufels)
+    conditions[1].__init__(conditions[1].name, conditions[1].folder, False, schaufels, screen)
 
     # The two run in turn, and each pair gives one ratio, so a machine that
     # speeds up or slows down during the run does not favour either side.
@@ -160,7 +186,8 @@ def main():
             condition.round(binary, env)
 
     mb = size / 1e6
-    print(f"image: {mb:.0f} MB, {args.minutes} minutes, 12 tracks, {args.rounds} pairs of runs a condition")
+    print(f"image: {mb:.0f} MB, {args.minutes} minutes, 12 tracks, {args.rounds} pairs of runs a condition, "
+          f"screen: {'a pseudo-terminal' if args.terminal else '/dev/null'}")
     for condition in conditions:
         condition.report(mb)
     if not args.folder:

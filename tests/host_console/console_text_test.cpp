@@ -135,4 +135,25 @@ TEST(RenderClear, WritesBlanksInTheAttributeAndHomesTheCursor) {
     EXPECT_EQ(Render(state, "x", 0x1C), "x");
 }
 
+// The passing display goes out and the cursor comes back to where it was;
+// taking it away erases the cells in its background (as a scroll leaves a
+// new line), which ECH does without moving the cursor. Plain text gets none.
+TEST(RenderPassing, ShowsThenErasesWithoutMovingTheCursor) {
+    struct Case { ScreenControls controls; const char* shown; const char* erased; };
+    for (const Case& c : {Case{ScreenControls::Colour, "\x1b[0;93;40m 42%   4.1x\x1b[11D", "\x1b[11X"},
+                          Case{ScreenControls::Cursor, " 42%   4.1x\x1b[11D", "\x1b[11X"},
+                          Case{ScreenControls::None, "", ""}}) {
+        RenderState state{c.controls};
+        std::string shown, erased;
+        RenderPassing(state, " 42%   4.1x", 11, 0x0E, shown);
+        RenderErase(state, 11, 0x0E, erased);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(erased, c.erased) << "in the attribute the terminal shows already";
+    }
+    RenderState state{ScreenControls::Colour};
+    std::string erased;
+    RenderErase(state, 3, 0x1E, erased);
+    EXPECT_EQ(erased, "\x1b[0;93;44m\x1b[3X");
+}
+
 }  // namespace
