@@ -173,6 +173,10 @@ void GridPutCell(uint16_t index, uint16_t cell) {
     Cells.at(index) = cell;
 }
 
+uint16_t GridGetCell(uint16_t index) {
+    return Cells.at(index);
+}
+
 void GridMoveCells(uint16_t to, uint16_t from, uint16_t count) {
     ASSERT_LT(to, from);
     ASSERT_LE(size_t(from) + count, Cells.size());
@@ -182,15 +186,4 @@ void GridMoveCells(uint16_t to, uint16_t from, uint16_t count) {
 void GridFillCells(uint16_t index, uint16_t count, uint16_t cell) {
     ASSERT_LE(size_t(index) + count, Cells.size());
     for (uint16_t i = 0; i < count; ++i) Cells[index + i] = cell;
-}
-
-void GridCopyCells(uint16_t index, uint16_t* cells, uint16_t count, bool toGrid) {
-    ASSERT_LE(size_t(index) + count, Cells.size());
-    for (uint16_t i = 0; i < count; ++i) {
-        if (toGrid) {
-            Cells[index + i] = cells[i];
-        } else {
-            cells[i] = Cells[index + i];
-        }
-    }
 }

@@ -43,7 +43,7 @@ void GridPutCell(uint16_t index, uint16_t cell) {
                  : "memory");
 }
 
-static uint16_t GridGetCell(uint16_t index) {
+uint16_t GridGetCell(uint16_t index) {
     uint16_t cell;
     asm volatile("pushw %%es\n\t"
                  "movw %w1, %%es\n\t"
@@ -55,39 +55,19 @@ static uint16_t GridGetCell(uint16_t index) {
     return cell;
 }
 
-// Copies `count` words from fromSegment:from to toSegment:to, lowest first.
-static void MoveWords(uint16_t toSegment, uint16_t to, uint16_t fromSegment, uint16_t from,
-                      uint16_t count) {
-    // rep movsw copies DS:SI to ES:DI.
+void GridMoveCells(uint16_t to, uint16_t from, uint16_t count) {
+    // rep movsw copies DS:SI to ES:DI: both point at video memory for it.
+    uint16_t source = CellOffset(from), target = CellOffset(to);
     asm volatile("pushw %%ds\n\t"
                  "pushw %%es\n\t"
                  "movw %w3, %%ds\n\t"
-                 "movw %w4, %%es\n\t"
+                 "movw %w3, %%es\n\t"
                  "rep movsw\n\t"
                  "popw %%es\n\t"
                  "popw %%ds"
-                 : "+S"(from), "+D"(to), "+c"(count)
-                 : "r"(fromSegment), "r"(toSegment)
+                 : "+S"(source), "+D"(target), "+c"(count)
+                 : "r"(VideoSegment)
                  : "memory");
-}
-
-static uint16_t DataSegment() {
-    uint16_t segment;
-    asm("movw %%ds, %w0" : "=r"(segment));
-    return segment;
-}
-
-void GridMoveCells(uint16_t to, uint16_t from, uint16_t count) {
-    MoveWords(VideoSegment, CellOffset(to), VideoSegment, CellOffset(from), count);
-}
-
-void GridCopyCells(uint16_t index, uint16_t* cells, uint16_t count, bool toGrid) {
-    uint16_t screen = CellOffset(index), memory = uint16_t(uintptr_t(cells));
-    if (toGrid) {
-        MoveWords(VideoSegment, screen, DataSegment(), memory, count);
-    } else {
-        MoveWords(DataSegment(), memory, VideoSegment, screen, count);
-    }
 }
 
 void GridFillCells(uint16_t index, uint16_t count, uint16_t cell) {

@@ -58,12 +58,10 @@ void TeletypeShowPassing(TextGrid* grid, const char* text, uint16_t length, uint
     if (length > PassingCapacity) length = PassingCapacity;
     PassingAt = uint16_t(grid->Row * grid->Columns + grid->Column);
     PassingKept = length;
-    GridCopyCells(PassingAt, PassingCovered, length, false);
-    uint16_t shown[PassingCapacity];
     for (uint16_t i = 0; i < length; ++i) {
-        shown[i] = uint16_t(attribute << 8 | uint8_t(text[i]));
+        PassingCovered[i] = GridGetCell(uint16_t(PassingAt + i));
+        GridPutCell(uint16_t(PassingAt + i), uint16_t(attribute << 8 | uint8_t(text[i])));
     }
-    GridCopyCells(PassingAt, shown, length, true);
 }
 
 void TeletypeHidePassing(const TextGrid* grid, bool brokenByDos) {
@@ -73,6 +71,6 @@ void TeletypeHidePassing(const TextGrid* grid, bool brokenByDos) {
         PassingCovered[1] = uint16_t((PassingCovered[1] & 0xFF00) | 'C');
         if (grid->Row + 1 == grid->Rows) at = uint16_t(at - grid->Columns);
     }
-    GridCopyCells(at, PassingCovered, PassingKept, true);
+    for (uint16_t i = 0; i < PassingKept; ++i) GridPutCell(uint16_t(at + i), PassingCovered[i]);
     PassingKept = 0;
 }

@@ -44,9 +44,7 @@ void TeletypeHidePassing(const TextGrid* grid, bool brokenByDos);
 // ---- primitives the target supplies (cells numbered row * Columns + column)
 
 void GridPutCell(uint16_t index, uint16_t cell);
-// Copies `count` cells from `index` on into `cells`, or the other way
-// round when `toGrid`.
-void GridCopyCells(uint16_t index, uint16_t* cells, uint16_t count, bool toGrid);
+uint16_t GridGetCell(uint16_t index);
 // Copies `count` cells from `from` to `to`, with `to` below `from`.
 void GridMoveCells(uint16_t to, uint16_t from, uint16_t count);
 void GridFillCells(uint16_t index, uint16_t count, uint16_t cell);
