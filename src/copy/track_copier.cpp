@@ -52,9 +52,14 @@ bool CopySectors(SectorNumber start, uint8_t count) {
     return false;
 }
 
-// The track's sectors, block by block, until it ends: whole, by Escape, or at
-// a sector that does not read.
-void CopyBlocks(SectorNumber start, int32_t length) {
+}  // namespace
+
+void CopyTrack(uint8_t track) {
+    const SectorNumber start = TrackStart[track];
+    const int32_t length = TrackLength[track];
+    CreateTrackFile(track, length);
+    StartProgress(length);
+
     const int32_t fullBlocks = length > 0 ? length / BlockSectors : 0;
     const uint8_t remainder = length > 0 ? static_cast<uint8_t>(length % BlockSectors) : 0;
     for (int32_t block = 0; block < fullBlocks; ++block) {
@@ -72,13 +77,4 @@ void CopyBlocks(SectorNumber start, int32_t length) {
         return;
     }
     CloseTrackFile();
-}
-
-}  // namespace
-
-void CopyTrack(uint8_t track) {
-    const int32_t length = TrackLength[track];
-    CreateTrackFile(track, length);
-    StartProgress(length);
-    CopyBlocks(TrackStart[track], length);
 }
