@@ -236,7 +236,6 @@ uint16_t PlatformParameter(uint16_t index, char* text, uint16_t capacity) {
 }
 
 void PlatformExit(uint8_t code) {
-    state.passingUp = false;
     if (!fake::exitArmed) {
         std::abort();
     }
@@ -252,14 +251,12 @@ uint8_t PlatformConsoleStart() {
 }
 
 void PlatformConsoleWrite(const char* text, uint16_t length, uint8_t attribute) {
-    state.passingUp = false;
     for (uint16_t i = 0; i < length; ++i) {
         state.screen.push_back({text[i], attribute});
     }
 }
 
 void PlatformConsoleClear(uint8_t attribute) {
-    state.passingUp = false;
     ++state.clears;
     state.screen.push_back({'\f', attribute});
 }
@@ -292,7 +289,6 @@ bool PlatformBreakRequested() {
 
 void PlatformShowPassing(const char* text, uint16_t length, uint8_t) {
     state.passing.emplace_back(text, length);
-    state.passingUp = true;
 }
 
 uint32_t PlatformClock() {

@@ -74,10 +74,8 @@ struct State {
     // The clock, in hundredths of a second; every READ LONG takes this long.
     uint32_t clock = 0;
     uint32_t hundredthsPerRead = 0;
-    // Every passing display shown, and whether one is up now: the next
-    // write, clear or exit takes it away.
+    // Every passing display shown.
     std::vector<std::string> passing;
-    bool passingUp = false;
 
     bool extensionPresent = true;
     uint16_t version = 0x0215;
