@@ -114,6 +114,7 @@ TEST_F(Teletype, PassingDisplayLeavesNoTrace) {
     EXPECT_EQ(AttributeAt(1, 1), YellowOnBlue);
     EXPECT_EQ(grid.Row, 1);
     EXPECT_EQ(grid.Column, 0);
+    EXPECT_FALSE(TeletypePassingOverwritten());
     TeletypeShowPassing(&grid, " 43%", 4, YellowOnBlue);  // shorter: the rest shows again
     EXPECT_EQ(Row(1), " 43%........");
     Write("ab", Grey);
@@ -144,7 +145,8 @@ TEST_F(Teletype, PassingDisplayLeavesNoTrace) {
 // DOS writes "^C" and CR LF at the cursor by itself before it raises INT 23h,
 // over the display. The screen must end as it would have without the
 // display: the ^C in the cells' own attributes, and nothing of the display
-// left, also after the line break scrolled the screen.
+// left, also after the line break scrolled the screen. The row scrolled in
+// may be blank in the display's own attribute, as its first cell is.
 TEST_F(Teletype, DosCaretCOverThePassingDisplay) {
     for (uint16_t row : {1, 2}) {
         Start(12, 3, row, 0);
@@ -156,8 +158,9 @@ TEST_F(Teletype, DosCaretCOverThePassingDisplay) {
         bool scrolls = row == 2;
         if (scrolls) {
             Cells.erase(Cells.begin(), Cells.begin() + 12);
-            Cells.insert(Cells.end(), 12, uint16_t(Grey << 8 | ' '));
+            Cells.insert(Cells.end(), 12, uint16_t(YellowOnBlue << 8 | ' '));
         }
+        EXPECT_TRUE(TeletypePassingOverwritten()) << row;
         TeletypeHidePassing(&grid, true);
         uint16_t shown = scrolls ? 1 : row;
         EXPECT_EQ(Row(shown), "^C...k......") << row;

@@ -15,9 +15,11 @@ Reusable by every end-to-end test:
     result.changed_vectors()  # those that differ, e.g. ["1Bh"]
 
     # DOS's critical error 2 (not ready) at the program's third write, or
-    # DOS's ^C at its first create (FAULTS.COM):
+    # DOS's ^C at its first create, or only a photograph at its 40th write
+    # (FAULTS.COM); the screen as it stood then is snapshots[0]:
     run_dos(["1"], cue=disc.cue, fault="WRITE 3 2")
     run_dos(["1"], cue=disc.cue, fault="CREATE 1 BREAK")
+    run_dos(["1"], cue=disc.cue, fault="WRITE 40 SNAP").snapshots[0]
 
     # The screen as it stood each time the program waited for a key:
     result = run_dos([], prompts=[[key("a"), BACKSPACE], [ENTER], [ENTER]])
@@ -30,7 +32,7 @@ Reusable by every end-to-end test:
 Paths come from the environment (CTest sets them): SCHAUFEL_COM is the
 program, SCHAUFEL_DOS_TOOLS the folder with SCRDUMP.COM, KEYS.COM,
 CTRLBRK.COM and VECTORS.COM (SNAPKEYS.COM and SNAPDUMP.COM too for
-prompts, FAULTS.COM for faults). Files DOS creates appear in upper case
+prompts, FAULTS.COM and SNAPDUMP.COM for faults). Files DOS creates appear in upper case
 in the work folder. Without them in the environment, build/dos of the source tree is used.
 """
 from __future__ import annotations
@@ -92,7 +94,8 @@ class _ScreenView:
 
 @dataclasses.dataclass
 class Snapshot(_ScreenView):
-    """The screen at the moment the program asked for a key with none waiting."""
+    """The screen at the moment the program asked for a key with none
+    waiting, or when a fault struck."""
     cells: list[list[tuple[int, int]]]
     cursor: tuple[int, int]
 
@@ -178,7 +181,7 @@ def _batch(arguments: str, keys: list[int], break_after: int | None,
     lines.append("ECHO fault>E:\\RC.TXT")
     lines.append(":DUMP")
     lines.append("E:\\SCRDUMP.COM E:\\SCREEN.BIN")
-    if prompts:
+    if prompts or fault:
         lines.append("E:\\SNAPDUMP.COM E:\\SNAPS.BIN")
     lines.append("E:\\VECTORS.COM E:\\VECAFTER.BIN")
     return lines
@@ -283,9 +286,14 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
     program asks for a key while none waits, the screen is photographed and
     the next group goes into the keyboard buffer. The photographs come back
     in `snapshots`, one per group used, the screen exactly as it stood then.
-    fault: FAULTS.COM's command tail ("WRITE 3 0", "CREATE 1 BREAK"): the
-    n-th call of that kind the program makes meets DOS's critical error with
-    that code, or DOS's ^C.
+    fault: FAULTS.COM's command tail ("WRITE 3 0", "CREATE 1 BREAK",
+    "WRITE 40 SNAP"): the n-th call of that kind the program makes meets DOS's
+    critical error with that code, or DOS's ^C, or nothing; `snapshots` holds
+    the one photograph of the screen as it stood then (none when the call
+    never came). Both take photographs into the same video pages, so a run
+    has prompts or a fault, not both.
+    cycles: DOSBox's fixed cycles; fewer make the program's own work take
+    longer in the time the BIOS ticks count.
     """
     if isinstance(arguments, (list, tuple)):
         arguments = " ".join(arguments)
@@ -294,6 +302,8 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
     prompts = [list(group) for group in prompts]
     if len(prompts) > 7 or any(not 1 <= len(g) <= 15 for g in prompts):
         raise ValueError("at most 7 prompts, each answered with 1 to 15 keys")
+    if prompts and fault:
+        raise ValueError("prompts and a fault photograph into the same pages")
     folder = _work_folder(folder)
     private = tempfile.mkdtemp(prefix="schaufel-dosbox-")
     try:
@@ -301,7 +311,7 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
         if prompts:
             needed += ["SNAPKEYS.COM", "SNAPDUMP.COM"]
         if fault:
-            needed.append("FAULTS.COM")
+            needed += ["FAULTS.COM", "SNAPDUMP.COM"]
         bin_folder, command, env = _stage(
             private, needed,
             _batch(arguments, list(keys), break_after, list(before), prompts, fault),
@@ -339,10 +349,10 @@ def run_dos(arguments: list[str] | str = (), *, cue: str | None = None,
             exit_code = int(text)
         cells = _cells(dump)
         snapshots = []
-        if prompts:
+        if prompts or fault:
             with open(os.path.join(bin_folder, "SNAPS.BIN"), "rb") as f:
                 pages = f.read()
-            for page in range(len(prompts)):
+            for page in range(len(prompts) or 1):
                 image = pages[page * 4096:(page + 1) * 4096]
                 if image[4000:4002] != b"SN":
                     break

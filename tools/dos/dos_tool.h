@@ -132,6 +132,50 @@ class TailReader {
     const uint8_t* end_ = CommandTail + 1 + CommandTail[0];
 };
 
+// Photographs of the text screen, kept in video pages 1 to 7 of colour text
+// mode (B800:1000 to B800:7FFF, 4,096 bytes each; the mode leaves them
+// unused) for SNAPDUMP to write out: the 4,000 bytes of characters and
+// attributes at B800:0000, then "SN", the cursor row and the cursor column.
+//
+// PhotographScreen, for a hook's assembly (CALLW): takes the photograph into
+// page DI. Changes AX, BX, CX, SI, DI, DS and ES. Its section goes where no
+// tool calls it.
+asm(R"(
+    .section .text.PhotographScreen,"ax",@progbits
+PhotographScreen:
+    movw    $0x40, %ax
+    movw    %ax, %ds
+    movw    0x50, %bx           # cursor of page 0: column, then row
+    shlw    $12, %di
+    movw    $0xB800, %ax
+    movw    %ax, %es
+    movw    %ax, %ds
+    xorw    %si, %si
+    movw    $2000, %cx
+    cld
+    rep movsw
+    movw    $0x4E53, %ax        # "SN"
+    stosw
+    movb    %bh, %al
+    movb    %bl, %ah
+    stosw
+    retw
+    .previous
+)");
+
+// A page left over from before must not pass for a photograph.
+static inline void ClearPhotograph(uint8_t page) {
+    uint16_t offset = uint16_t(page << 12 | 4000);
+    asm volatile("pushw %%es\n\t"
+                 "movw $0xB800, %%ax\n\t"
+                 "movw %%ax, %%es\n\t"
+                 "movw $0, %%es:(%%bx)\n\t"
+                 "popw %%es"
+                 :
+                 : "b"(offset)
+                 : "ax", "memory");
+}
+
 // The value of a hexadecimal digit in either case; 16 for anything else.
 static inline uint8_t HexDigit(uint8_t c) {
     c |= 0x20;

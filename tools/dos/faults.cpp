@@ -5,7 +5,12 @@
 //
 //   call  WRITE (AH=40h) or CREATE (AH=3Ch)
 //   what  a critical-error code in hexadecimal (0 write-protected, 2 not
-//         ready, C general failure, ...) or BREAK
+//         ready, C general failure, ...), BREAK, or SNAP (the photograph
+//         below and nothing else: the call goes on)
+//
+// Whatever it does, it first photographs the screen as it stands into video
+// page 1, as SNAPKEYS does, for SNAPDUMP to write out: what the program
+// showed at that moment of its run.
 //
 // A critical error goes as DOS sends it: the caller's AX, BX, CX, DX, SI, DI,
 // BP, DS and ES pushed on its stack, AH the allocation flags (a write to the
@@ -32,7 +37,7 @@ extern volatile uint16_t CallsLeft;
 extern uint8_t Function;
 extern uint8_t Allocation;
 extern uint16_t ErrorCode;
-extern uint8_t RaiseBreak;
+extern uint8_t Action;
 extern volatile uint8_t Done;
 }
 
@@ -41,8 +46,12 @@ volatile uint16_t CallsLeft;
 uint8_t Function;
 uint8_t Allocation;
 uint16_t ErrorCode;
-uint8_t RaiseBreak;
+uint8_t Action;
 volatile uint8_t Done;
+
+// What the n-th call meets; the hook compares with the order given here.
+enum : uint8_t { ActionError, ActionBreak, ActionSnap };
+asm(".set ActionBreak, 1");
 
 DOS_TOOL_START(InstallFaults);
 
@@ -59,8 +68,25 @@ FaultHook:
     decw    %cs:CallsLeft
     jnz     .Lpass
     movb    $1, %cs:Done
-    cmpb    $0, %cs:RaiseBreak
-    jne     .Lbreak
+    pushw   %ds
+    pushw   %es
+    pushw   %si
+    pushw   %di
+    pushw   %cx
+    pushw   %bx
+    pushw   %ax
+    movw    $1, %di
+    callw   PhotographScreen
+    popw    %ax
+    popw    %bx
+    popw    %cx
+    popw    %di
+    popw    %si
+    popw    %es
+    popw    %ds
+    cmpb    $ActionBreak, %cs:Action
+    je      .Lbreak
+    ja      .Lpass              # a photograph only
 
     pushw   %es
     pushw   %ds
@@ -189,8 +215,8 @@ void InstallFaults() {
     CallsLeft = uint16_t(tail.Number());
     if (!CallsLeft) Exit(1);
     uint8_t length = tail.Word(word, sizeof word);
-    RaiseBreak = Same(word, "BREAK");
-    if (!RaiseBreak) {
+    Action = Same(word, "BREAK") ? ActionBreak : Same(word, "SNAP") ? ActionSnap : ActionError;
+    if (Action == ActionError) {
         if (!length || length > 2) Exit(1);
         ErrorCode = 0;
         for (uint8_t i = 0; i < length; ++i) {
@@ -200,6 +226,7 @@ void InstallFaults() {
         }
     }
     Done = 0;
+    ClearPhotograph(1);
     OldDos = GetVector(0x21);
     SetVector(0x21, FaultHook);
     StayResident();

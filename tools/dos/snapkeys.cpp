@@ -65,21 +65,8 @@ SnapHook:
     movw    0x1A, %ax           # head
     cmpw    0x1C, %ax           # tail: equal when the buffer is empty
     jne     .Ldone
-    movw    0x50, %bx           # cursor of page 0: column, then row
     movw    %cs:NextPage, %di
-    shlw    $12, %di
-    movw    $0xB800, %ax
-    movw    %ax, %es
-    movw    %ax, %ds
-    xorw    %si, %si
-    movw    $2000, %cx
-    cld
-    rep movsw
-    movw    $0x4E53, %ax        # "SN"
-    stosw
-    movb    %bh, %al
-    movb    %bl, %ah
-    stosw
+    callw   PhotographScreen
     incw    %cs:NextPage
     movw    %cs:KeyIndex, %si
 .Lkey:
@@ -105,21 +92,6 @@ SnapHook:
 .Lchain:
     ljmpw   *%cs:OldKeyboard
 )");
-
-static void ClearMarks() {
-    // A page left over from before must not pass for a photograph.
-    for (uint16_t page = 1; page <= PageCapacity; ++page) {
-        uint16_t offset = uint16_t(page << 12 | 4000);
-        asm volatile("pushw %%es\n\t"
-                     "movw $0xB800, %%ax\n\t"
-                     "movw %%ax, %%es\n\t"
-                     "movw $0, %%es:(%%bx)\n\t"
-                     "popw %%es"
-                     :
-                     : "b"(offset)
-                     : "ax", "memory");
-    }
-}
 
 void InstallSnapKeys() {
     uint8_t length = CommandTail[0];
@@ -151,7 +123,7 @@ void InstallSnapKeys() {
     KeyIndex = 0;
     NextPage = 1;
     GroupsLeft = groups;
-    ClearMarks();
+    for (uint8_t page = 1; page <= PageCapacity; ++page) ClearPhotograph(page);
     OldKeyboard = GetVector(0x16);
     SetVector(0x16, SnapHook);
     StayResident();

@@ -189,9 +189,10 @@ void PlatformShowPassing(const char* text, uint16_t length, uint8_t attribute) {
 }
 
 void HidePassingAtExit() {
-    // DOS writes its ^C and a line break itself before it raises INT 23h:
-    // the cursor has then moved, and from the last row the screen scrolled.
-    TeletypeHidePassing(&Screen, BiosCursor() != uint16_t(Screen.Row << 8 | Screen.Column));
+    // DOS writes its ^C and a line break itself before it raises INT 23h,
+    // at the cursor, which stands on the display; from the last row the
+    // screen scrolled.
+    TeletypeHidePassing(&Screen, TeletypePassingOverwritten());
 }
 
 // ---- keyboard BIOS -----------------------------------------------------------

@@ -50,6 +50,7 @@ void TeletypeClear(TextGrid* grid, uint8_t attribute) {
 static uint16_t PassingAt;    // its first cell
 static uint16_t PassingKept;  // cells covered and kept; 0: none shown
 static uint16_t PassingCovered[PassingCapacity];
+static uint16_t PassingShown[PassingCapacity];
 
 void TeletypeShowPassing(TextGrid* grid, const char* text, uint16_t length, uint8_t attribute) {
     TeletypeHidePassing(grid, false);
@@ -60,8 +61,16 @@ void TeletypeShowPassing(TextGrid* grid, const char* text, uint16_t length, uint
     PassingKept = length;
     for (uint16_t i = 0; i < length; ++i) {
         PassingCovered[i] = GridGetCell(uint16_t(PassingAt + i));
-        GridPutCell(uint16_t(PassingAt + i), uint16_t(attribute << 8 | uint8_t(text[i])));
+        PassingShown[i] = uint16_t(attribute << 8 | uint8_t(text[i]));
+        GridPutCell(uint16_t(PassingAt + i), PassingShown[i]);
     }
+}
+
+bool TeletypePassingOverwritten() {
+    for (uint16_t i = 0; i < PassingKept; ++i) {
+        if (GridGetCell(uint16_t(PassingAt + i)) != PassingShown[i]) return true;
+    }
+    return false;
 }
 
 void TeletypeHidePassing(const TextGrid* grid, bool brokenByDos) {

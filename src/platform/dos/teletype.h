@@ -41,6 +41,11 @@ void TeletypeShowPassing(TextGrid* grid, const char* text, uint16_t length, uint
 // leaves them; from the last row the screen has scrolled one row up.
 void TeletypeHidePassing(const TextGrid* grid, bool brokenByDos);
 
+// Whether the display's cells hold something else than it showed: DOS's ^C
+// over them, or the row its line break scrolled in from below. The cursor
+// cannot tell: on the last row that line break leaves it where it was.
+bool TeletypePassingOverwritten();
+
 // ---- primitives the target supplies (cells numbered row * Columns + column)
 
 void GridPutCell(uint16_t index, uint16_t cell);
