@@ -10,6 +10,9 @@ alternating rounds, runs three DOSBox sessions with the image as D:
   loop      RIPLOOP: READ LONG of sectors 0..N-1 in 16-sector requests into
             one buffer, each block written to one file
 
+(with --com NAME=PATH, given once for each build, one SCHAUFEL 0 session
+for each, under its name, so that two builds are measured side by side)
+
 and prints for each the median wall time of the whole session, that time
 less the empty session's, and the time inside DOSBox from the BIOS tick
 counter (TICKS.COM before and after the program, 55 ms resolution), then
@@ -23,9 +26,11 @@ which then dominates both programs alike; a higher --cycles (1000000)
 shrinks that charge and leaves more of each program's own cost to see.
 
     bench/dosbox_rip_speed.py [--minutes 10] [--rounds 3] [--cycles 100000] [--folder DIR]
+                              [--com NAME=PATH ...]
 
 SCHAUFEL_COM and SCHAUFEL_DOS_TOOLS name the program and the tools folder
-(default: build/dos of the source tree).
+(default: build/dos of the source tree); --com names builds of the program
+instead.
 """
 import argparse
 import os
@@ -50,18 +55,20 @@ def checked(lines):
     return lines + ["IF ERRORLEVEL 1 GOTO BAD", "GOTO OK", ":BAD", "ECHO bad>C:\\BAD.TXT", ":OK"]
 
 
-def sessions(sectors):
+def sessions(sectors, programs):
     stamp = "E:\\TICKS.COM C:\\TICKS.BIN"
-    return {
-        "empty": [stamp, stamp],
-        "schaufel": checked([stamp, "E:\\SCHAUFEL.COM 0"]) + [stamp],
-        "loop": checked([stamp, f"E:\\RIPLOOP.COM {sectors} C:\\RIP.BIN"]) + [stamp],
-    }
+    plan = {"empty": [stamp, stamp]}
+    for name in programs:
+        plan[name] = checked([stamp, "E:\\SCHAUFEL.COM 0"]) + [stamp]
+    plan["loop"] = checked([stamp, f"E:\\RIPLOOP.COM {sectors} C:\\RIP.BIN"]) + [stamp]
+    return plan
 
 
-def one_session(name, lines, cue, work, cycles):
+def one_session(name, lines, cue, work, cycles, com):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    if com:
+        os.environ["SCHAUFEL_COM"] = com
     run = run_batch(lines, cue=cue, folder=work, cycles=cycles)
     if os.path.exists(os.path.join(work, "BAD.TXT")):
         raise SystemExit(f"{name}: the program failed\n{run.log}")
@@ -76,7 +83,7 @@ def check_output(name, work, disc):
         with open(os.path.join(work, "RIP.BIN"), "rb") as f, open(disc.bins[0], "rb") as g:
             if f.read() != g.read():
                 raise SystemExit("RIPLOOP's copy differs from the image")
-    elif name == "schaufel":
+    elif name != "empty":
         for track in range(1, TRACKS + 1):
             size = os.path.getsize(os.path.join(work, f"TRACK{track:02}.WAV"))
             if size != 44 + disc.lengths[track - 1] * discs.SECTOR:
@@ -89,7 +96,14 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--cycles", type=int, default=100000, help="DOSBox's fixed cycles")
     parser.add_argument("--folder", default=None, help="where image and copies go (default: a temporary folder)")
+    parser.add_argument("--com", action="append", default=[], metavar="NAME=PATH",
+                        help="a build of SCHAUFEL.COM to time under NAME; once for each build")
     args = parser.parse_args()
+    programs = {"schaufel": None}
+    if args.com:
+        programs = dict(entry.split("=", 1) for entry in args.com)
+        if "empty" in programs or "loop" in programs:
+            parser.error("the names empty and loop are taken")
 
     folder = args.folder or tempfile.mkdtemp(prefix="schaufel-bench-")
     image = os.path.join(folder, "image")
@@ -102,13 +116,13 @@ def main():
     disc = discs.make_disc(image, [discs.Track(per_track + (sectors % TRACKS if t == 0 else 0))
                                    for t in range(TRACKS)])
 
-    wall = {name: [] for name in ("empty", "schaufel", "loop")}
+    plan = sessions(sectors, programs)
+    wall = {name: [] for name in plan}
     inside = {name: [] for name in wall}
-    plan = sessions(sectors)
     for round_number in range(args.rounds):
         order = list(plan) if round_number % 2 == 0 else list(reversed(plan))
         for name in order:
-            seconds, ticked = one_session(name, plan[name], disc.cue, work, args.cycles)
+            seconds, ticked = one_session(name, plan[name], disc.cue, work, args.cycles, programs.get(name))
             if round_number == 0:
                 check_output(name, work, disc)
             wall[name].append(seconds)
@@ -125,9 +139,10 @@ def main():
         w = statistics.median(wall[name])
         net[name] = w - empty
         print(f"{name:9} {w:7.2f}s {net[name]:10.2f}s {statistics.median(inside[name]):7.2f}s")
-    ticks_ratio = statistics.median(inside["schaufel"]) / max(statistics.median(inside["loop"]), 1e-9)
-    print(f"schaufel / loop: {net['schaufel'] / net['loop']:.2f} (wall less empty), "
-          f"{ticks_ratio:.2f} (ticks)")
+    for name in programs:
+        ticks_ratio = statistics.median(inside[name]) / max(statistics.median(inside["loop"]), 1e-9)
+        print(f"{name} / loop: {net[name] / net['loop']:.2f} (wall less empty), "
+              f"{ticks_ratio:.2f} (ticks)")
     if not args.folder:
         shutil.rmtree(folder, ignore_errors=True)
 
