@@ -1,6 +1,8 @@
 """The progress display in DOSBox: photographed mid-copy on the row below
 the track's progress line, and gone from the screen the program leaves, cell
-for cell, also when DOS's ^C lands on it on a middle row or on the last."""
+for cell, also when DOS's ^C lands on it on a middle row or on the last.
+DOSBox-X cannot show it: its BIOS clock stands still during file and CD
+calls."""
 import re
 import unittest
 
