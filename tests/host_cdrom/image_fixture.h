@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,12 +50,15 @@ public:
         char name[] = "/tmp/host_cdrom_XXXXXX";
         path_ = mkdtemp(name);
     }
-    ~Folder() { (void)system(("rm -rf '" + path_ + "'").c_str()); }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
     const std::string& path() const { return path_; }
 
     // `sectors` sectors of file number `file`, written under `name`.
     void WriteBin(const std::string& name, int file, int sectors, uint32_t size = 2352) const {
-        (void)system(("mkdir -p \"$(dirname '" + path_ + "/" + name + "')\"").c_str());
+        std::filesystem::create_directories(std::filesystem::path(path_ + "/" + name).parent_path());
         std::ofstream out(path_ + "/" + name, std::ios::binary);
         for (int s = 0; s < sectors; ++s) {
             std::vector<uint8_t> bytes = SectorBytes(file, s, size);
@@ -74,8 +78,7 @@ public:
     // Cuts `bytes` off the end of file `name`.
     void Cut(const std::string& name, uint32_t bytes) const {
         const std::string path = path_ + "/" + name;
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        (void)truncate(path.c_str(), static_cast<off_t>(in.tellg()) - bytes);
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
     }
     std::string WriteText(const std::string& name, const std::string& text) const {
         std::ofstream(path_ + "/" + name, std::ios::binary) << text;
