@@ -114,7 +114,6 @@ TEST_F(Teletype, PassingDisplayLeavesNoTrace) {
     EXPECT_EQ(AttributeAt(1, 1), YellowOnBlue);
     EXPECT_EQ(grid.Row, 1);
     EXPECT_EQ(grid.Column, 0);
-    EXPECT_FALSE(TeletypePassingOverwritten());
     TeletypeShowPassing(&grid, " 43%", 4, YellowOnBlue);  // shorter: the rest shows again
     EXPECT_EQ(Row(1), " 43%........");
     Write("ab", Grey);
@@ -127,7 +126,7 @@ TEST_F(Teletype, PassingDisplayLeavesNoTrace) {
     // put back.
     TeletypeShowPassing(&grid, "x", 1, Grey);
     TeletypeClear(&grid, YellowOnBlue);
-    TeletypeHidePassing(&grid, false);
+    TeletypeHidePassing(&grid);
     for (uint16_t cell : Cells) EXPECT_EQ(cell, uint16_t(YellowOnBlue << 8 | ' '));
 
     // Cut at the right edge and at its capacity.
@@ -135,11 +134,11 @@ TEST_F(Teletype, PassingDisplayLeavesNoTrace) {
     TeletypeShowPassing(&grid, "abcdef", 6, Grey);
     EXPECT_EQ(Row(0), ".........abc");
     EXPECT_EQ(Row(1), "............");
-    TeletypeHidePassing(&grid, false);
+    TeletypeHidePassing(&grid);
     Start(40, 2);
     TeletypeShowPassing(&grid, std::string(30, 'z').data(), 30, Grey);
     EXPECT_EQ(Row(0), std::string(PassingCapacity, 'z') + std::string(40 - PassingCapacity, '.'));
-    TeletypeHidePassing(&grid, false);
+    TeletypeHidePassing(&grid);
 }
 
 // DOS writes "^C" and CR LF at the cursor by itself before it raises INT 23h,
@@ -160,8 +159,7 @@ TEST_F(Teletype, DosCaretCOverThePassingDisplay) {
             Cells.erase(Cells.begin(), Cells.begin() + 12);
             Cells.insert(Cells.end(), 12, uint16_t(YellowOnBlue << 8 | ' '));
         }
-        EXPECT_TRUE(TeletypePassingOverwritten()) << row;
-        TeletypeHidePassing(&grid, true);
+        TeletypeHidePassing(&grid);
         uint16_t shown = scrolls ? 1 : row;
         EXPECT_EQ(Row(shown), "^C...k......") << row;
         EXPECT_EQ(AttributeAt(shown, 0), 0x4F) << "the cell's own attribute";

@@ -189,10 +189,7 @@ void PlatformShowPassing(const char* text, uint16_t length, uint8_t attribute) {
 }
 
 void HidePassingAtExit() {
-    // DOS writes its ^C and a line break itself before it raises INT 23h,
-    // at the cursor, which stands on the display; from the last row the
-    // screen scrolled.
-    TeletypeHidePassing(&Screen, TeletypePassingOverwritten());
+    TeletypeHidePassing(&Screen);
 }
 
 // ---- keyboard BIOS -----------------------------------------------------------

@@ -16,7 +16,7 @@ static void NextRow(TextGrid* grid, uint8_t attribute) {
 }
 
 void TeletypeWrite(TextGrid* grid, const char* text, uint16_t length, uint8_t attribute) {
-    TeletypeHidePassing(grid, false);
+    TeletypeHidePassing(grid);
     for (uint16_t i = 0; i < length; ++i) {
         uint8_t c = uint8_t(text[i]);
         switch (c) {
@@ -41,7 +41,7 @@ void TeletypeWrite(TextGrid* grid, const char* text, uint16_t length, uint8_t at
 }
 
 void TeletypeClear(TextGrid* grid, uint8_t attribute) {
-    TeletypeHidePassing(grid, false);
+    TeletypeHidePassing(grid);
     GridFillCells(0, uint16_t(grid->Rows * grid->Columns), BlankCell(attribute));
     grid->Row = 0;
     grid->Column = 0;
@@ -53,7 +53,7 @@ static uint16_t PassingCovered[PassingCapacity];
 static uint16_t PassingShown[PassingCapacity];
 
 void TeletypeShowPassing(TextGrid* grid, const char* text, uint16_t length, uint8_t attribute) {
-    TeletypeHidePassing(grid, false);
+    TeletypeHidePassing(grid);
     uint16_t room = uint16_t(grid->Columns - grid->Column);
     if (length > room) length = room;
     if (length > PassingCapacity) length = PassingCapacity;
@@ -66,16 +66,15 @@ void TeletypeShowPassing(TextGrid* grid, const char* text, uint16_t length, uint
     }
 }
 
-bool TeletypePassingOverwritten() {
+void TeletypeHidePassing(const TextGrid* grid) {
+    // Cells that hold something other than the display showed were written
+    // behind this code's back: DOS's ^C and line break before INT 23h.
+    bool overwritten = false;
     for (uint16_t i = 0; i < PassingKept; ++i) {
-        if (GridGetCell(uint16_t(PassingAt + i)) != PassingShown[i]) return true;
+        if (GridGetCell(uint16_t(PassingAt + i)) != PassingShown[i]) overwritten = true;
     }
-    return false;
-}
-
-void TeletypeHidePassing(const TextGrid* grid, bool brokenByDos) {
     uint16_t at = PassingAt;
-    if (brokenByDos) {
+    if (overwritten) {
         PassingCovered[0] = uint16_t((PassingCovered[0] & 0xFF00) | '^');
         PassingCovered[1] = uint16_t((PassingCovered[1] & 0xFF00) | 'C');
         if (grid->Row + 1 == grid->Rows) at = uint16_t(at - grid->Columns);

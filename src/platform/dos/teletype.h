@@ -17,9 +17,8 @@ struct TextGrid {
 };
 
 // Writes `length` bytes at the cursor in `attribute`, a passing display
-// taken away first. CR goes to column 0,
-// LF one row down, BS one column left (not past column 0); every other byte
-// is a glyph. After the last column the cursor wraps to the next row at once;
+// taken away first. CR goes to column 0, LF one row down, BS one column left
+// (not past column 0); every other byte is a glyph. After the last column the cursor wraps to the next row at once;
 // below the last row the grid scrolls up and the new row is blank in
 // `attribute`.
 void TeletypeWrite(TextGrid* grid, const char* text, uint16_t length, uint8_t attribute);
@@ -34,17 +33,14 @@ void TeletypeClear(TextGrid* grid, uint8_t attribute);
 const uint16_t PassingCapacity = 16;
 void TeletypeShowPassing(TextGrid* grid, const char* text, uint16_t length, uint8_t attribute);
 
-// Puts the covered cells back; nothing when no display is shown.
-// `brokenBy`: DOS wrote its ^C and a line break from the cursor since the
-// display was shown, as it does before it raises INT 23h. Its ^C then stays,
-// in the attributes the cells had before the display, as a teletype write
-// leaves them; from the last row the screen has scrolled one row up.
-void TeletypeHidePassing(const TextGrid* grid, bool brokenByDos);
-
-// Whether the display's cells hold something else than it showed: DOS's ^C
-// over them, or the row its line break scrolled in from below. The cursor
-// cannot tell: on the last row that line break leaves it where it was.
-bool TeletypePassingOverwritten();
+// Puts the covered cells back; nothing when no display is shown. When the
+// display's cells hold something other than it showed, DOS wrote its ^C and
+// a line break from the cursor, as it does before it raises INT 23h: the ^C
+// then stays, in the attributes the cells had before the display, as a
+// teletype write leaves them, and from the last row the screen has scrolled
+// one row up (the cursor cannot tell: that line break leaves it where it
+// was).
+void TeletypeHidePassing(const TextGrid* grid);
 
 // ---- primitives the target supplies (cells numbered row * Columns + column)
 
