@@ -138,11 +138,15 @@ class TailReader {
 // attributes at B800:0000, then "SN", the cursor row and the cursor column.
 //
 // PhotographScreen, for a hook's assembly (CALLW): takes the photograph into
-// page DI. Changes AX, BX, CX, SI, DI, DS and ES. Its section goes where no
-// tool calls it.
+// page DI and keeps every register, so a hook in the middle of someone
+// else's call need not save them itself. Its section goes where no tool
+// calls it.
 asm(R"(
     .section .text.PhotographScreen,"ax",@progbits
 PhotographScreen:
+    pushaw
+    pushw   %ds
+    pushw   %es
     movw    $0x40, %ax
     movw    %ax, %ds
     movw    0x50, %bx           # cursor of page 0: column, then row
@@ -159,6 +163,9 @@ PhotographScreen:
     movb    %bh, %al
     movb    %bl, %ah
     stosw
+    popw    %es
+    popw    %ds
+    popaw
     retw
     .previous
 )");

@@ -68,22 +68,10 @@ FaultHook:
     decw    %cs:CallsLeft
     jnz     .Lpass
     movb    $1, %cs:Done
-    pushw   %ds
-    pushw   %es
-    pushw   %si
     pushw   %di
-    pushw   %cx
-    pushw   %bx
-    pushw   %ax
     movw    $1, %di
     callw   PhotographScreen
-    popw    %ax
-    popw    %bx
-    popw    %cx
     popw    %di
-    popw    %si
-    popw    %es
-    popw    %ds
     cmpb    $ActionBreak, %cs:Action
     je      .Lbreak
     ja      .Lpass              # a photograph only
