@@ -30,6 +30,7 @@ std::string Output;
 // its length is 0 while none is shown.
 char PassingErase[64];
 volatile sig_atomic_t PassingEraseLength;
+uint16_t PassingLength;  // cells the display covers
 
 const char* Leaving = "";
 size_t LeavingLength;
@@ -103,6 +104,7 @@ void HidePassing() {
         return;
     }
     PassingEraseLength = 0;
+    PassingLength = 0;
     WriteOut(std::string(PassingErase, length));
     // The erase chose its own colours.
     Render.shown = NoAttribute;
@@ -151,8 +153,12 @@ void PlatformShowPassing(const char* text, uint16_t length, uint8_t attribute) {
     if (length >= columns) {
         length = static_cast<uint16_t>(columns - 1);
     }
-    // A shorter text would leave the end of a longer one standing.
-    HidePassing();
+    // A shorter text would leave the end of a longer one standing; one as
+    // long covers it, with no erase in between to flicker.
+    if (length < PassingLength) {
+        HidePassing();
+    }
+    PassingLength = length;
     Output.clear();
     RenderPassing(Render, text, length, attribute, Output);
     WriteOut(Output);
