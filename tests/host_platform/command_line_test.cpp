@@ -135,7 +135,7 @@ TEST(CommandLine, HelpVersionAndMistakesInTheOrderMet) {
         {{"--accuraterip="}, Request::Mistake, "option '--accuraterip' needs a file"},
         {{"--log=a", "--log", "b"}, Request::Mistake, "two files for '--log', 'a' and 'b'"},
         {{"--names=yes"}, Request::Mistake, "option '--names' takes no value"},
-        {{"--name"}, Request::Mistake, "unknown option '--name'"},
+        {{"--namez"}, Request::Mistake, "unknown option '--namez'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
@@ -143,6 +143,67 @@ TEST(CommandLine, HelpVersionAndMistakesInTheOrderMet) {
         EXPECT_EQ(line.Asked, c.Asked);
         EXPECT_EQ(line.Mistake, c.Mistake);
     }
+}
+
+// What getopt_long gives every GNU program: a long option by any start
+// only it has, its value after = or in the next word, letters run together.
+TEST(CommandLine, ReadsOptionsAsGetoptLongDoes) {
+    struct Case {
+        Words Given;
+        std::string Disc, Output, Log;
+        bool ListOnly, Names;
+        Words Parameters;
+    } cases[] = {
+        {{"--out=o", "--di", "a.img"}, "a.img", "o", "", false, false, {"0"}},
+        {{"--o", "o", "--d=a.img", "3"}, "a.img", "o", "", false, false, {"3"}},
+        {{"--lis", "--name"}, "", "", "", true, true, {"100"}},
+        {{"--lo", "x.log", "--n"}, "", "", "x.log", false, true, {"0"}},
+        {{"--output=a=b", "--log=--"}, "", "a=b", "--", false, false, {"0"}},
+        // A value is the next word even when it is a track word or --.
+        {{"-d", "-1", "2"}, "-1", "", "", false, false, {"2"}},
+        {{"--output", "-$0C", "-1"}, "", "-$0C", "", false, false, {"-1"}},
+        {{"-o", "--", "1"}, "", "--", "", false, false, {"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Given));
+        const CommandLine line = Read(c.Given);
+        EXPECT_EQ(line.Asked, Request::Run) << line.Mistake;
+        EXPECT_EQ(line.Disc, c.Disc);
+        EXPECT_EQ(line.Output, c.Output);
+        EXPECT_EQ(line.Log, c.Log);
+        EXPECT_EQ(line.ListOnly, c.ListOnly);
+        EXPECT_EQ(line.Names, c.Names);
+        EXPECT_EQ(line.Parameters, c.Parameters);
+    }
+}
+
+TEST(CommandLine, TellsWhatGetoptLongCouldNotRead) {
+    struct Case {
+        Words Given;
+        Request Asked;
+        std::string Mistake;
+    } cases[] = {
+        {{"--he"}, Request::Help, ""},
+        {{"--v", "-x"}, Request::Version, ""},
+        {{"--l", "x.log"}, Request::Mistake, "option '--l' is ambiguous: '--list' or '--log'"},
+        {{"--l=x.log"}, Request::Mistake, "option '--l' is ambiguous: '--list' or '--log'"},
+        {{"--li=2"}, Request::Mistake, "option '--list' takes no value"},
+        {{"--acc"}, Request::Mistake, "option '--accuraterip' needs a file"},
+        {{"--out="}, Request::Mistake, "option '--output' needs a folder"},
+        {{"-lo"}, Request::Mistake, "option '-o' needs a folder"},
+        {{"--=x"}, Request::Mistake, "unknown option '--=x'"},
+        {{"--lists"}, Request::Mistake, "unknown option '--lists'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Given));
+        const CommandLine line = Read(c.Given);
+        EXPECT_EQ(line.Asked, c.Asked);
+        EXPECT_EQ(line.Mistake, c.Mistake);
+    }
+    // A reading that ended inside a word of letters leaves nothing behind
+    // for the next one.
+    EXPECT_EQ(Read({"-hl"}).Asked, Request::Help);
+    EXPECT_FALSE(Read({"2"}).ListOnly);
 }
 
 TEST(CommandLine, WordsThatAreNoNumberKeepTheirMeaningAndAreNamed) {

@@ -36,6 +36,11 @@ CASES = [
     # The table alone.
     (["-l", "{cue}"], None, 0, {}, [], "table"),
     (["{cue}", "2", "--list"], None, 0, {}, [], "table"),
+    # A long option by any start only it has, its value after = or apart.
+    (["--di={cue}", "--out", "out", "2"], None, 0, {"out/TRACK02.WAV": 2}, [], "rip"),
+    (["--lis", "{cue}"], None, 0, {}, [], "table"),
+    (["--l", "x.log", "{cue}"], None, 2, {},
+     ["schaufel: option '--l' is ambiguous: '--list' or '--log'" + TRY_HELP], ""),
     # Words that are no number keep their DOS meaning, and are named.
     (["1-3", "{cue}"], None, 0, {"TRACK01.WAV": 1, "TRACK02.WAV": 2, "TRACK03.WAV": 3},
      ["schaufel: '1-3' is no track number: copying all tracks"], "rip"),

@@ -32,10 +32,11 @@ struct CommandLine {
 };
 
 // Reads argv[1] to argv[argc - 1] in order: `--` ends the options; a word
-// that starts with `-` and is no number is an option; one that ends in
-// .cue, .bin, .toc or .nrg (any case) or starts with /dev/ is the disc;
-// everything else a track number. The first --help or --version, or the
-// first mistake, ends the reading.
+// that starts with `-` and is no number is an option, as getopt_long reads
+// it (options.h has them all); one that ends in .cue, .bin, .toc or .nrg
+// (any case) or starts with /dev/ is the disc; everything else a track
+// number. The first --help or --version, or the first mistake, ends the
+// reading.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 #endif

@@ -80,7 +80,7 @@ void TakeCommandLine(int argc, char** argv) {
     const CommandLine line = ReadCommandLine(argc, argv);
     switch (line.Asked) {
         case Request::Help:
-            fputs(UsageText, stdout);
+            fputs(UsageText().c_str(), stdout);
             exit(0);
         case Request::Version:
             PrintVersion();

@@ -1,29 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/process/usage_text.h"
 
+#include "platform/host/process/options.h"
+
+namespace {
+
 // English, as a Unix user looks for it: the screens stay German, and the
 // man page renders them.
-const char UsageText[] =
+const char Usage[] =
     "Usage: schaufel [OPTION]... [DISC] [TRACK]...\n"
     "Copy the tracks of an audio CD, from a drive or an image, into WAV files\n"
     "TRACK01.WAV, TRACK02.WAV, ... byte for byte as the disc holds them.\n"
-    "\n"
-    "  -d, --disc=DISC     read DISC, a CD drive or an image\n"
-    "  -o, --output=DIR    write the track files into DIR (made if missing),\n"
-    "                        not into the current folder\n"
-    "  -l, --list          show the disc's tracks and copy nothing\n"
-    "      --log=FILE      write a rip log to FILE ('-': standard error): the\n"
-    "                        disc, its table of contents and IDs (AccurateRip,\n"
-    "                        freedb, MusicBrainz), then each track's file, how\n"
-    "                        it ended, its CRC32 and AccurateRip checksums\n"
-    "      --accuraterip=FILE  check each whole audio track against FILE, the\n"
-    "                        disc's dBAR file from the AccurateRip database\n"
-    "                        (the log names it); the verdicts are in the log,\n"
-    "                        on standard error without --log\n"
-    "      --names         name a track file 'NN - Title.wav' after its title\n"
-    "                        in the sheet or the disc's CD-TEXT\n"
-    "  -h, --help          display this help and exit\n"
-    "      --version       output version information and exit\n"
+    "\n";
+
+const char AfterOptions[] =
     "\n"
     "DISC is a CD-ROM device (/dev/sr0) or an image: a CUE sheet with the files\n"
     "it names (BIN, WAVE, FLAC, ...), a bare .bin, a .toc or an .nrg file. A word\n"
@@ -57,3 +47,34 @@ const char UsageText[] =
     "                                copy, name by title, log and check it\n"
     "\n"
     "The screens are in German: 'man schaufel' renders every text in English.\n";
+
+// An option's lines as GNU programs lay them out: its letter before its long
+// name, its help from column 23 or two blanks after a longer name, and the
+// help's further lines two columns in from its first.
+std::string OptionLines(const Option& option) {
+    const size_t helpColumn = 22;
+    std::string lines =
+        option.Letter != 0 ? std::string("  -") + option.Letter + ", --" : "      --";
+    lines += option.Name;
+    if (option.Value != nullptr) {
+        lines = lines + "=" + option.Value;
+    }
+    lines.append(lines.size() + 2 <= helpColumn ? helpColumn - lines.size() : 2, ' ');
+    for (const char* help = option.Help; *help != 0; ++help) {
+        lines += *help;
+        if (*help == '\n') {
+            lines.append(helpColumn + 2, ' ');
+        }
+    }
+    return lines + "\n";
+}
+
+}  // namespace
+
+std::string UsageText() {
+    std::string text = Usage;
+    for (const Option& option : Options) {
+        text += OptionLines(option);
+    }
+    return text + AfterOptions;
+}

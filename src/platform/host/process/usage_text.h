@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What `schaufel --help` prints.
+// What `schaufel --help` prints: its paragraphs around the table of options.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_PROCESS_USAGE_TEXT_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_PROCESS_USAGE_TEXT_H
 
-extern const char UsageText[];
+#include <string>
+
+std::string UsageText();
 
 #endif
