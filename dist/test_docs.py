@@ -83,6 +83,16 @@ def c_literals(path: str, call: str) -> list[str]:
     return texts
 
 
+def man_tag(letter: str, name: str, value: str) -> str:
+    """How the man page tags an option: every way to write it, its value
+    apart and after =."""
+    forms = [f"-{letter} {value}".strip()] if letter else []
+    forms.append(f"--{name} {value}".strip())
+    if value:
+        forms.append(f"--{name}={value}")
+    return ", ".join(forms)
+
+
 def flowing(text: str) -> str:
     """Text with its line breaks and hyphenation undone, to find a phrase in."""
     return " ".join(re.sub(r"[\u2010-](\n\s*)", "", text).split())
@@ -154,15 +164,14 @@ class ManPage(unittest.TestCase):
         self.assertTrue(text.startswith("Usage: schaufel [OPTION]... [DISC] [TRACK]...\n"), text)
         self.assertLessEqual(max(len(line) for line in text.splitlines()), 79)
         self.assertEqual(run_program("-h").stdout, usage.stdout)
-        # The same options on both sides: the man page's tags, the help's
-        # first column.
-        tagged = set(re.findall(r"(?m)^ {7}(-.*)$", section(self.page, "OPTIONS")))
-        in_man = {word for tag in tagged for word in re.findall(r"--?[a-z]+", tag)}
-        in_help = set(re.findall(r"(?m)^ {2}(?:(-[a-z]), | {4})(--[a-z]+)", text))
-        in_help = {word for pair in in_help for word in pair if word}
-        self.assertEqual(in_man, in_help)
-        self.assertEqual(in_man, {"-d", "--disc", "-o", "--output", "-l", "--list", "--log",
-                                  "--accuraterip", "--names", "-h", "--help", "--version"})
+        # The same options on both sides, each with its letter and its
+        # value: the man page's tags, and the help's first column, which the
+        # program makes from its table of options.
+        tagged = re.findall(r"(?m)^ {7}(-.*)$", section(self.page, "OPTIONS"))
+        listed = re.findall(r"(?m)^ {2}(?:-(\w), | {4})--(\w[\w-]*)(?:=([A-Z]+))?(?: |$)", text)
+        self.assertEqual(sorted(tagged), sorted(man_tag(*option) for option in listed))
+        self.assertIn(("d", "disc", "DISC"), listed)
+        self.assertIn(("", "version", ""), listed)
         # The same exit codes on both sides.
         exits = text[text.index("Exit status:\n"):]
         exits = exits[:exits.index("\n\n")]
