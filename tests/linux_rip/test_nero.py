@@ -8,7 +8,7 @@ import struct
 import tempfile
 import unittest
 
-from nero_images import RAW, chunk, nero_dao, sector
+from nero_images import RAW, chunk, nero_dao, nero_tao, sector
 from rip import NO_DRIVE, assert_wav, run, write
 
 def crafted() -> list[tuple[str, bytes, str]]:
@@ -66,6 +66,34 @@ class NeroImages(unittest.TestCase):
                        b"".join(sector(2, s, RAW) for s in range(20)))
             assert_wav(self, os.path.join(folder, "TRACK03.WAV"),
                        b"".join(sector(3, 150 + s, RAW) for s in range(12)))
+
+    def test_tracks_whose_bytes_are_not_their_own_are_refused(self):
+        # Each would rip some audio twice, or skip some, with exit 0.
+        audio = [(7, RAW, 150, 30, 0), (7, RAW, 0, 20, 0)]
+        three = audio + [(7, RAW, 0, 30, 0)]
+        data = [(5, RAW, 150, 12, 0x40)]
+        cases = [
+            ("disc at once, a track pointing back at the track before",
+             nero_dao([(-150, audio)], offsets={2: 0}),
+             "track 2 begins at byte 0, not where track 1 ends (byte 423360)"),
+            ("disc at once, a track behind bytes no track holds",
+             nero_dao([(-150, three)], offsets={2: 200 * RAW}),
+             "track 2 begins at byte 470400, not where track 1 ends (byte 423360)"),
+            ("disc at once, a second session on the first one's bytes",
+             nero_dao([(-150, audio), (50 + 11250, data)], offsets={3: 180 * RAW}),
+             "track 3 begins at byte 423360, before track 2 ends (byte 470400)"),
+            ("track at once, two tracks at one offset",
+             nero_tao([(7, RAW, 30), (7, RAW, 20)], offsets={2: 0}),
+             "track 2 begins at byte 0, not where track 1 ends (byte 70560)"),
+        ]
+        for name, image, reason in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                nrg = write(os.path.join(folder, "overlap.nrg"), image)
+                result = run(nrg, "0", cwd=folder)
+                self.assertEqual((result.code, result.screen), (2, NO_DRIVE), result.stderr)
+                self.assertEqual(result.stderr,
+                                 f"schaufel: CD-ROM {nrg}: damaged Nero image ({reason})\n")
+                self.assertEqual(os.listdir(folder), ["overlap.nrg"])
 
     def test_crafted_images_are_refused_with_the_reason(self):
         wrappers = [("", [])]
