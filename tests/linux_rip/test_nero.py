@@ -49,23 +49,27 @@ class NeroImages(unittest.TestCase):
             assert_wav(self, os.path.join(folder, "TRACK02.WAV"),
                        b"".join(sector(2, 10 + s, RAW) for s in range(20)))
 
-    def test_an_enhanced_cd_ends_its_audio_where_its_first_session_ends(self):
-        # Audio in session 1, data (raw mode 1) in session 2 behind the first
-        # session's lead-out and the second's lead-in, which the image holds
-        # no sectors for: the last audio track holds its audio and no more.
+    def test_a_second_session_ends_the_first_where_it_ends(self):
+        # Audio in session 1; data (an Enhanced CD) or audio in session 2
+        # behind the first session's lead-out and the second's lead-in, which
+        # the image holds no sectors for: the first session's last track
+        # holds its audio and no more, and the log calls every track whole.
         audio = [(7, RAW, 150, 30, 0), (7, RAW, 0, 20, 0)]
-        data = [(5, RAW, 150, 12, 0x40)]
-        with tempfile.TemporaryDirectory() as folder:
-            nrg = write(os.path.join(folder, "disc.nrg"),
-                        nero_dao([(-150, audio), (50 + 6750 + 4500, data)]))
-            result = run(nrg, "0", cwd=folder)
-            self.assertEqual((result.code, result.stderr), (0, ""), result.screen)
-            self.assertEqual([p[:3] for p in result.progress()],
-                             [(1, 0, 30), (2, 30, 20), (3, 50 + 11400, 12)])
-            assert_wav(self, os.path.join(folder, "TRACK02.WAV"),
-                       b"".join(sector(2, s, RAW) for s in range(20)))
-            assert_wav(self, os.path.join(folder, "TRACK03.WAV"),
-                       b"".join(sector(3, 150 + s, RAW) for s in range(12)))
+        for name, second in (("data", (5, RAW, 150, 12, 0x40)), ("audio", (7, RAW, 150, 12, 0))):
+            with self.subTest(second=name), tempfile.TemporaryDirectory() as folder:
+                nrg = write(os.path.join(folder, "disc.nrg"),
+                            nero_dao([(-150, audio), (50 + 6750 + 4500, [second])]))
+                result = run(nrg, "--log=rip.log", "0", cwd=folder)
+                self.assertEqual((result.code, result.stderr), (0, ""), result.screen)
+                self.assertEqual([p[:3] for p in result.progress()],
+                                 [(1, 0, 30), (2, 30, 20), (3, 50 + 11400, 12)])
+                assert_wav(self, os.path.join(folder, "TRACK02.WAV"),
+                           b"".join(sector(2, s, RAW) for s in range(20)))
+                assert_wav(self, os.path.join(folder, "TRACK03.WAV"),
+                           b"".join(sector(3, 150 + s, RAW) for s in range(12)))
+                with open(os.path.join(folder, "rip.log"), encoding="utf-8") as f:
+                    self.assertEqual(f.read().splitlines()[-1],
+                                     "Summary: 3 whole, 0 cut, 0 stopped; exit code 0 (done)")
 
     def test_tracks_whose_bytes_are_not_their_own_are_refused(self):
         # Each would rip some audio twice, or skip some, with exit 0.
