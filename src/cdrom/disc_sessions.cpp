@@ -3,13 +3,30 @@
 
 #include "cdrom/device_requests.h"
 
-SectorNumber AudioEndBeforeData(SectorNumber audioStart, SectorNumber dataStart) {
-    const SectorNumber leadOut = dataStart - SessionGapSectors;
-    // The sector before must read: a drive that reads nothing there is no
-    // sign of a second session, and on a single-session disc both belong
-    // to the audio track, which keeps every sector.
-    if (leadOut <= audioStart || !ReadLongRetried(leadOut - 1, 1) || ReadLongRetried(leadOut, 1)) {
-        return dataStart;
+namespace {
+
+// The lead-outs a session can have, the first session's first.
+const int32_t LeadOutSectors[] = {FirstLeadOutSectors, LaterLeadOutSectors};
+
+}  // namespace
+
+SectorNumber TrackEnd(SectorNumber start, SectorNumber next) {
+    // Whichever session ends here, the next one's lead-in begins this far
+    // before its first track. On a disc of one session the sector there is
+    // the track's own and reads.
+    const SectorNumber leadIn = next - SessionPregapSectors - SessionLeadInSectors;
+    if (leadIn - LaterLeadOutSectors <= start || ReadLongRetried(leadIn, 1)) {
+        return next;
     }
-    return leadOut;
+    // The lead-out fails to read as the lead-in did; the track's last sector,
+    // before it, reads.
+    for (const int32_t sectors : LeadOutSectors) {
+        const SectorNumber leadOut = leadIn - sectors;
+        if (leadOut > start && ReadLongRetried(leadOut - 1, 1) && !ReadLongRetried(leadOut, 1)) {
+            return leadOut;
+        }
+    }
+    // Sectors the drive cannot read, not a session's end: a drive that reads
+    // nothing there, or damage, which the copy is to report.
+    return next;
 }

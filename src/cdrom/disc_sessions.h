@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Enhanced CDs (CD-Extra, Blue Book): the audio tracks in a first session,
-// a data track in a second. Between the last audio sector and the data
-// track lie the first session's lead-out (6,750 sectors), the second
-// session's lead-in (4,500) and the data track's pregap (150), and no drive
-// reads them; yet the extension reports no sessions, only where each track
-// starts, so the last audio track seems to run on up to the data track.
+// Discs of more than one session: an Enhanced CD (CD-Extra, Blue Book) with
+// its audio in the first and a data track in the second, a CD-R written in
+// sessions, audio or not. After a session's last track come its lead-out
+// (6,750 sectors after the first session, 2,250 after a later one), the
+// next session's lead-in (4,500) and the pregap of that session's first
+// track (150), and no drive reads them; yet the extension reports no
+// sessions, only where each track starts, so a session's last track seems
+// to run on up to the next session's first.
 #ifndef KLANGSCHAUFEL_CDROM_DISC_SESSIONS_H
 #define KLANGSCHAUFEL_CDROM_DISC_SESSIONS_H
 
@@ -12,11 +14,12 @@
 
 #include "common/disc_units.h"
 
-// Where the audio track starting at `audioStart` ends when the disc's last
-// track, a data track, starts at `dataStart`: at the first session's
-// lead-out when the disc has one where an Enhanced CD has it (the sector
-// there does not read, the one before it does), else at `dataStart`, as on
-// the many single-session discs that keep their data behind the audio.
-SectorNumber AudioEndBeforeData(SectorNumber audioStart, SectorNumber dataStart);
+// Where the track starting at `start` ends when the next one starts at
+// `next`: at a session's lead-out when the disc has one where the sessions'
+// gap puts it (that sector and the next session's lead-in do not read, the
+// sector before the lead-out does), else at `next`. One read of the drive
+// tells a disc of one session, and none at all a track too short to end a
+// session before `next`.
+SectorNumber TrackEnd(SectorNumber start, SectorNumber next);
 
 #endif

@@ -11,8 +11,10 @@ const int32_t LeadInFrames = 150;
 
 // A disc of two sessions (an Enhanced CD: audio in the first, data in the
 // second) has no readable sectors between them: the first session's
-// lead-out, the second's lead-in and the pregap of its first track.
+// lead-out, the second's lead-in and the pregap of its first track. The
+// lead-out of any later session is shorter.
 const int32_t FirstLeadOutSectors = 6750;
+const int32_t LaterLeadOutSectors = 2250;
 const int32_t SessionLeadInSectors = 4500;
 const int32_t SessionPregapSectors = 150;
 const int32_t SessionGapSectors = FirstLeadOutSectors + SessionLeadInSectors + SessionPregapSectors;

@@ -21,10 +21,6 @@ const uint8_t CopyPermittedBit = 0x2;
 const uint8_t DataMask = 0xD;
 const uint8_t DataPattern = 0x4;
 
-bool IsDataTrack(uint8_t controlByte) {
-    return ((controlByte >> 4) & DataMask) == DataPattern;
-}
-
 void WriteTrackLine(uint8_t track) {
     char time[TimeTextLength + 1];
     SetForeground(Yellow);
@@ -68,14 +64,11 @@ void ListTracks() {
         CurrentStart = TrackInfoStart;
         const uint8_t control = static_cast<uint8_t>(TrackControl >> 4);
         CopyPermitted = (control & CopyPermittedBit) == CopyPermittedBit;
-        DataTrack = IsDataTrack(TrackControl);
+        DataTrack = (control & DataMask) == DataPattern;
         if (t < last) {
             QueryTrackInfo(static_cast<uint8_t>(t + 1));
-            CurrentLength = TrackInfoStart;
-            // The audio before a last data track may end a session earlier.
-            if (t + 1 == last && !DataTrack && IsDataTrack(TrackControl)) {
-                CurrentLength = AudioEndBeforeData(CurrentStart, TrackInfoStart);
-            }
+            // A session may end before the next track starts.
+            CurrentLength = TrackEnd(CurrentStart, TrackInfoStart);
         } else {
             QueryDiscInfo();
             CurrentLength = LeadOutStart;

@@ -173,9 +173,6 @@ class DiskFull(Disc):
         self.assertTrue(data[44:] == self.disc.track_bytes(1)[:len(data) - 44])
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 class EnhancedCd(Disc):
     # Audio in the first session, a data track in the second behind the
@@ -202,3 +199,21 @@ class EnhancedCd(Disc):
         self.assertEqual(result.exit_code, 0, result.text())
         self.assertIsNotNone(result.find(
             "Tr  2   Start  0:02:30   L\u00e4nge  2:32:25 X!      WAV  26241 KByte"), result.text())
+
+
+class SecondAudioSession(Disc):
+    # The same gap before audio: a CD-R written in two sessions.
+    tracks = [Track(30), Track(25), Track(20, pregap=11400)]
+
+    def test_the_first_sessions_last_track_holds_its_audio_and_no_more(self):
+        result = run_dos(["0"], cue=self.disc.cue, gap=(55, 11400))
+        self.assertEqual(result.exit_code, 0, result.text())
+        self.assertIsNone(result.find("Lesefehler"), result.text())
+        self.assertIsNotNone(result.find(
+            "Tr  2   Start  0:02:30   L\u00e4nge  0:00:25 X!      WAV     57 KByte"), result.text())
+        self.assertWav(read_wav(result.folder, 2), self.disc.read_sectors(30, 25))
+        self.assertWav(read_wav(result.folder, 3), self.disc.track_bytes(3))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -188,6 +188,28 @@ def make_enhanced_cd(folder: str, audio: list[discs.Track], data_sectors: int) -
     return disc
 
 
+def make_two_sessions(folder: str, tracks: list[discs.Track], second: int) -> DriveDisc:
+    """The disc of an image of `tracks`, with track `second` and those after
+    it in a second session, SESSION_GAP sectors behind the first session's
+    end, as a CD-R written in two sessions holds them."""
+    image = from_image(discs.make_disc(folder, tracks, name="sessions"))
+    split = image.tracks[second - 1].start
+    tracks = [dataclasses.replace(t, session=2, start=t.start + SESSION_GAP)
+              if t.start >= split else t for t in image.tracks]
+    pieces = []
+    for first, count, path, offset in image.pieces:
+        before = max(0, min(count, split - first))
+        if before:
+            pieces.append((first, before, path, offset))
+        if before < count:
+            pieces.append((first + before + SESSION_GAP, count - before, path,
+                           offset + before * discs.SECTOR))
+    disc = DriveDisc(os.path.join(folder, "sessions.disc"), tracks,
+                     [split, image.lead_outs[0] + SESSION_GAP], pieces)
+    disc.write()
+    return disc
+
+
 @dataclasses.dataclass
 class Faults:
     """What goes wrong in the drive; see drive_setup.h."""

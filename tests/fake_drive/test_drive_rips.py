@@ -240,9 +240,9 @@ class MediaChanges(DriveTest):
         self.assert_causes(run, "/dev/cdrom: No such file or directory")
 
 
-# The data track of an Enhanced CD lies in a second session, 11,400 sectors
-# after the last audio track; no drive reads the sectors between.
-class EnhancedCd(DriveTest):
+# A second session lies 11,400 sectors after the first one's last track, no
+# drive reads the sectors between: an Enhanced CD's data track, or more audio.
+class SecondSessions(DriveTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -268,6 +268,19 @@ class EnhancedCd(DriveTest):
         self.assertEqual([r for r in run.named("READ_CD")
                           if r.number("lba") < gap_end
                           and r.number("lba") + r.number("count") > gap_start], [])
+
+    def test_a_second_session_of_audio(self):
+        # The first session's last track ends at its lead-out as before a
+        # data track, listed, copied and logged as whole.
+        disc = drive.make_two_sessions(os.path.join(self.folder, "sessions"), TRACKS, 3)
+        out = self.out()
+        run = drive.run(disc, "--log=rip.log", "0", cwd=out)
+        self.assertEqual((run.code, run.stderr), (0, ""), run.screen)
+        self.assertRegex(run.screen, r"Tr  2 .*Länge  0:00:53 ")
+        self.assert_whole(disc, out)
+        with open(os.path.join(out, "rip.log"), encoding="utf-8") as f:
+            self.assertEqual(f.read().splitlines()[-1],
+                             "Summary: 4 whole, 0 cut, 0 stopped; exit code 0 (done)")
 
 
 if __name__ == "__main__":

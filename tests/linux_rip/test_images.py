@@ -69,6 +69,33 @@ class EnhancedCd(unittest.TestCase):
             assert_wav(self, os.path.join(folder, "TRACK02.WAV"), audio[20 * SECTOR:])
             assert_wav(self, os.path.join(folder, "TRACK03.WAV"), data)
 
+    def test_a_second_session_of_audio_ends_the_first_where_it_ends(self):
+        # The same with audio behind REM SESSION 02: the last track of the
+        # first session holds its audio and no more, and its log line says
+        # whole, where it was listed 11,400 sectors long and cut at the gap.
+        with tempfile.TemporaryDirectory() as folder:
+            noise(os.path.join(folder, "one.bin"), 30, 4)
+            noise(os.path.join(folder, "two.bin"), 12, 5)
+            with open(os.path.join(folder, "one.bin"), "rb") as f:
+                one = f.read()
+            cue = write(os.path.join(folder, "disc.cue"),
+                        b'FILE "one.bin" BINARY\r\n'
+                        b'  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n'
+                        b'  TRACK 02 AUDIO\r\n    INDEX 01 00:00:20\r\n'
+                        b'REM SESSION 02\r\nFILE "two.bin" BINARY\r\n'
+                        b'  TRACK 03 AUDIO\r\n    INDEX 01 00:00:00\r\n')
+            result = run(cue, "--log=rip.log", "0", cwd=folder)
+            self.assertEqual((result.code, result.stderr), (0, ""), result.screen)
+            self.assertIn("Tr  2   Start  0:02:20   L\u00e4nge  0:00:10", result.screen)
+            self.assertEqual([p[:3] for p in result.progress()],
+                             [(1, 0, 20), (2, 20, 10), (3, 30 + 11400, 12)])
+            assert_wav(self, os.path.join(folder, "TRACK02.WAV"), one[20 * SECTOR:])
+            with open(os.path.join(folder, "two.bin"), "rb") as f:
+                assert_wav(self, os.path.join(folder, "TRACK03.WAV"), f.read())
+            with open(os.path.join(folder, "rip.log"), encoding="utf-8") as f:
+                log = f.read().splitlines()
+            self.assertEqual(log[-1], "Summary: 3 whole, 0 cut, 0 stopped; exit code 0 (done)")
+
 
 class BrokenFiles(unittest.TestCase):
     def test_a_bin_a_byte_short_cuts_its_last_track_and_says_so(self):

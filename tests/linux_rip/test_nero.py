@@ -8,7 +8,7 @@ import struct
 import tempfile
 import unittest
 
-from nero_images import RAW, chunk, nero_dao, sector
+from nero_images import RAW, chunk, nero_dao, nero_tao, sector
 from rip import NO_DRIVE, assert_wav, run, write
 
 def crafted() -> list[tuple[str, bytes, str]]:
@@ -49,23 +49,55 @@ class NeroImages(unittest.TestCase):
             assert_wav(self, os.path.join(folder, "TRACK02.WAV"),
                        b"".join(sector(2, 10 + s, RAW) for s in range(20)))
 
-    def test_an_enhanced_cd_ends_its_audio_where_its_first_session_ends(self):
-        # Audio in session 1, data (raw mode 1) in session 2 behind the first
-        # session's lead-out and the second's lead-in, which the image holds
-        # no sectors for: the last audio track holds its audio and no more.
+    def test_a_second_session_ends_the_first_where_it_ends(self):
+        # Audio in session 1; data (an Enhanced CD) or audio in session 2
+        # behind the first session's lead-out and the second's lead-in, which
+        # the image holds no sectors for: the first session's last track
+        # holds its audio and no more, and the log calls every track whole.
         audio = [(7, RAW, 150, 30, 0), (7, RAW, 0, 20, 0)]
+        for name, second in (("data", (5, RAW, 150, 12, 0x40)), ("audio", (7, RAW, 150, 12, 0))):
+            with self.subTest(second=name), tempfile.TemporaryDirectory() as folder:
+                nrg = write(os.path.join(folder, "disc.nrg"),
+                            nero_dao([(-150, audio), (50 + 6750 + 4500, [second])]))
+                result = run(nrg, "--log=rip.log", "0", cwd=folder)
+                self.assertEqual((result.code, result.stderr), (0, ""), result.screen)
+                self.assertEqual([p[:3] for p in result.progress()],
+                                 [(1, 0, 30), (2, 30, 20), (3, 50 + 11400, 12)])
+                assert_wav(self, os.path.join(folder, "TRACK02.WAV"),
+                           b"".join(sector(2, s, RAW) for s in range(20)))
+                assert_wav(self, os.path.join(folder, "TRACK03.WAV"),
+                           b"".join(sector(3, 150 + s, RAW) for s in range(12)))
+                with open(os.path.join(folder, "rip.log"), encoding="utf-8") as f:
+                    self.assertEqual(f.read().splitlines()[-1],
+                                     "Summary: 3 whole, 0 cut, 0 stopped; exit code 0 (done)")
+
+    def test_tracks_whose_bytes_are_not_their_own_are_refused(self):
+        # Each would rip some audio twice, or skip some, with exit 0.
+        audio = [(7, RAW, 150, 30, 0), (7, RAW, 0, 20, 0)]
+        three = audio + [(7, RAW, 0, 30, 0)]
         data = [(5, RAW, 150, 12, 0x40)]
-        with tempfile.TemporaryDirectory() as folder:
-            nrg = write(os.path.join(folder, "disc.nrg"),
-                        nero_dao([(-150, audio), (50 + 6750 + 4500, data)]))
-            result = run(nrg, "0", cwd=folder)
-            self.assertEqual((result.code, result.stderr), (0, ""), result.screen)
-            self.assertEqual([p[:3] for p in result.progress()],
-                             [(1, 0, 30), (2, 30, 20), (3, 50 + 11400, 12)])
-            assert_wav(self, os.path.join(folder, "TRACK02.WAV"),
-                       b"".join(sector(2, s, RAW) for s in range(20)))
-            assert_wav(self, os.path.join(folder, "TRACK03.WAV"),
-                       b"".join(sector(3, 150 + s, RAW) for s in range(12)))
+        cases = [
+            ("disc at once, a track pointing back at the track before",
+             nero_dao([(-150, audio)], offsets={2: 0}),
+             "track 2 begins at byte 0, not where track 1 ends (byte 423360)"),
+            ("disc at once, a track behind bytes no track holds",
+             nero_dao([(-150, three)], offsets={2: 200 * RAW}),
+             "track 2 begins at byte 470400, not where track 1 ends (byte 423360)"),
+            ("disc at once, a second session on the first one's bytes",
+             nero_dao([(-150, audio), (50 + 11250, data)], offsets={3: 180 * RAW}),
+             "track 3 begins at byte 423360, before track 2 ends (byte 470400)"),
+            ("track at once, two tracks at one offset",
+             nero_tao([(7, RAW, 30), (7, RAW, 20)], offsets={2: 0}),
+             "track 2 begins at byte 0, not where track 1 ends (byte 70560)"),
+        ]
+        for name, image, reason in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                nrg = write(os.path.join(folder, "overlap.nrg"), image)
+                result = run(nrg, "0", cwd=folder)
+                self.assertEqual((result.code, result.screen), (2, NO_DRIVE), result.stderr)
+                self.assertEqual(result.stderr,
+                                 f"schaufel: CD-ROM {nrg}: damaged Nero image ({reason})\n")
+                self.assertEqual(os.listdir(folder), ["overlap.nrg"])
 
     def test_crafted_images_are_refused_with_the_reason(self):
         wrappers = [("", [])]

@@ -90,8 +90,10 @@ void AnswerReadLong(uint8_t* request) {
                                          static_cast<uint32_t>(request[23]) << 24);
     for (uint16_t i = 0; i < count; ++i) {
         auto failing = Machine.Disc.FailingSectors.find(start + i);
-        const bool unreadable =
-            start + i >= Machine.Disc.UnreadableFrom && start + i < Machine.Disc.UnreadableTo;
+        bool unreadable = false;
+        for (const auto& [from, to] : Machine.Disc.Unreadable) {
+            unreadable = unreadable || (start + i >= from && start + i < to);
+        }
         if (unreadable || (failing != Machine.Disc.FailingSectors.end() && failing->second != 0)) {
             if (!unreadable && failing->second > 0) {
                 --failing->second;
@@ -223,18 +225,30 @@ Disc AudioDisc(const std::vector<int32_t>& lengths, uint8_t firstNumber) {
     return disc;
 }
 
-Disc EnhancedDisc(const std::vector<int32_t>& audioLengths, int32_t dataLength) {
-    std::vector<int32_t> lengths = audioLengths;
-    lengths.back() += 11400;  // lead-out, lead-in, pregap
-    lengths.push_back(dataLength);
-    Disc disc = AudioDisc(lengths);
-    disc.Tracks.back().Control = 0x40;
-    int32_t audioEnd = 0;
-    for (int32_t length : audioLengths) {
-        audioEnd += length;
+Disc SessionDisc(const std::vector<std::vector<int32_t>>& sessions) {
+    std::vector<int32_t> lengths;
+    std::vector<std::pair<int32_t, int32_t>> gaps;
+    int32_t end = 0;
+    for (const std::vector<int32_t>& session : sessions) {
+        if (!lengths.empty()) {
+            const int32_t gap = gaps.empty() ? 6750 + 4500 + 150 : 2250 + 4500 + 150;
+            lengths.back() += gap;
+            gaps.emplace_back(end, end + gap);
+            end += gap;
+        }
+        for (int32_t length : session) {
+            lengths.push_back(length);
+            end += length;
+        }
     }
-    disc.UnreadableFrom = audioEnd;
-    disc.UnreadableTo = audioEnd + 11400;
+    Disc disc = AudioDisc(lengths);
+    disc.Unreadable = gaps;
+    return disc;
+}
+
+Disc EnhancedDisc(const std::vector<int32_t>& audioLengths, int32_t dataLength) {
+    Disc disc = SessionDisc({audioLengths, {dataLength}});
+    disc.Tracks.back().Control = 0x40;
     return disc;
 }
 

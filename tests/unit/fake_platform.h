@@ -37,10 +37,15 @@ struct Disc {
     // READ LONG of this sector fails (status 800Bh) this many times in a row,
     // then succeeds; -1 keeps failing.
     std::map<int32_t, int> FailingSectors;
-    // Sectors from UnreadableFrom up to UnreadableTo never read: an Enhanced
-    // CD's gap between its sessions.
-    int32_t UnreadableFrom = 0, UnreadableTo = 0;
+    // Sectors that never read, from the first of a pair up to the second:
+    // the gaps between a disc's sessions.
+    std::vector<std::pair<int32_t, int32_t>> Unreadable;
 };
+
+// Audio tracks of the given lengths in sessions, each session after the
+// first behind the gap no drive reads: 11,400 sectors behind the first
+// session, 6,900 behind a later one (lead-out, lead-in and pregap).
+Disc SessionDisc(const std::vector<std::vector<int32_t>>& sessions);
 
 // An Enhanced CD: audio tracks of the given lengths in the first session,
 // then a data track of `dataLength` in the second, behind the sessions' gap.

@@ -94,40 +94,61 @@ TEST_F(Table, FailedTrackQueryGivesANegativeLength) {
     EXPECT_EQ(TrackLength[1], -150);
 }
 
-// An Enhanced CD's last audio track ends at its session's lead-out, which
-// reads no more than the rest of the gap before the data track; a disc
-// whose data simply follows its audio keeps every sector of the audio.
-TEST_F(Table, AudioBeforeALastDataTrack) {
+// A session's last track ends at its lead-out, which reads no more than the
+// next session's lead-in, whatever either session holds; a track that only
+// seems to end there keeps every sector. A disc of one session costs one
+// read a track long enough to hold a session's end, and none for the rest.
+TEST_F(Table, ATrackEndsWhereItsSessionEnds) {
     struct Case {
         const char* Name;
         fake::Disc Disc;
-        int32_t SecondLength;
+        std::vector<int32_t> Lengths;
         int Reads;
     };
-    fake::Disc single = fake::AudioDisc({1000, 11900, 300});
-    single.Tracks[2].Control = 0x40;
-    fake::Disc deaf = fake::EnhancedDisc({1000, 500}, 300);
-    deaf.UnreadableFrom = 0;  // a drive that reads nothing
-    fake::Disc shortAudio = fake::AudioDisc({1000, 100, 300});
-    shortAudio.Tracks[2].Control = 0x40;
-    fake::Disc dataFirst = fake::EnhancedDisc({1000, 500}, 300);
-    dataFirst.Tracks[0].Control = 0x40;
-    dataFirst.Tracks[2].Control = 0x00;
+    fake::Disc dataEndsTheFirst = fake::SessionDisc({{1000, 500}, {300}});
+    dataEndsTheFirst.Tracks[1].Control = 0x40;
+    fake::Disc dataBehindAudio = fake::AudioDisc({1000, 11900, 300});
+    dataBehindAudio.Tracks[2].Control = 0x40;
+    fake::Disc deaf = fake::AudioDisc({1000, 11900, 300});
+    deaf.Unreadable = {{0, 20000}};
+    fake::Disc scratched = fake::AudioDisc({1000, 11900, 300});
+    scratched.FailingSectors[1000 + 11900 - 4650] = -1;  // where a lead-in would begin
     for (const Case& c : {
-             Case{"Enhanced CD: the lead-out fails, the sector before reads",
-                  fake::EnhancedDisc({1000, 500}, 300), 500, 1 + 4},
-             Case{"one session, data behind the audio", single, 11900, 2},
-             Case{"a drive that reads nothing there", deaf, 11900, 4},
-             Case{"audio shorter than the gap", shortAudio, 100, 0},
-             Case{"no data track last", dataFirst, 11900, 0},
+             // The lead-in fails, the track's last sector reads, the lead-out fails.
+             Case{"Enhanced CD", fake::EnhancedDisc({1000, 500}, 300), {1000, 500, 300}, 4 + 1 + 4},
+             Case{"audio in the second session",
+                  fake::SessionDisc({{1000, 500}, {300}}),
+                  {1000, 500, 300},
+                  9},
+             Case{"a data track ends the first session", dataEndsTheFirst, {1000, 500, 300}, 9},
+             // Behind the second session, the first session's lead-out would
+             // lie inside its own audio, which reads.
+             Case{"three sessions",
+                  fake::SessionDisc({{1000, 500}, {7000}, {300}}),
+                  {1000, 500, 7000, 300},
+                  9 + 4 + 1 + 1 + 1 + 4},
+             Case{"one session, data behind the audio", dataBehindAudio, {1000, 11900, 300}, 1},
+             Case{"one session of long tracks",
+                  fake::AudioDisc({12000, 6901, 300}),
+                  {12000, 6901, 300},
+                  2},
+             Case{"tracks too short to end a session",
+                  fake::AudioDisc({6900, 6900, 300}),
+                  {6900, 6900, 300},
+                  0},
+             Case{"a drive that reads nothing there", deaf, {1000, 11900, 300}, 4 + 4 + 4},
+             Case{"one unreadable sector where a lead-in would begin",
+                  scratched,
+                  {1000, 11900, 300},
+                  4 + 1 + 1 + 1 + 1},
          }) {
         SCOPED_TRACE(c.Name);
         fake::Reset();
         Machine.Disc = c.Disc;
         List();
-        EXPECT_EQ(TrackLength[1], 1000);
-        EXPECT_EQ(TrackLength[2], c.SecondLength);
-        EXPECT_EQ(TrackLength[3], 300);
+        for (size_t i = 0; i < c.Lengths.size(); ++i) {
+            EXPECT_EQ(TrackLength[i + 1], c.Lengths[i]) << "track " << i + 1;
+        }
         EXPECT_EQ(Machine.ReadCount, c.Reads);
     }
     fake::Reset();

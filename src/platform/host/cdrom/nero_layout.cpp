@@ -348,6 +348,24 @@ bool ModeOf(uint32_t code,
     return false;
 }
 
+// A track's bytes begin where the bytes of the track before end, or, in a
+// later session, somewhere behind them: never on bytes already laid out,
+// which would give the same sectors twice.
+bool FollowsInImage(int number,
+                    uint64_t begin,
+                    int before,
+                    uint64_t beforeEnd,
+                    bool newSession,
+                    std::string* error) {
+    if (newSession ? begin >= beforeEnd : begin == beforeEnd) {
+        return true;
+    }
+    *error = Damaged("track " + std::to_string(number) + " begins at byte " +
+                     std::to_string(begin) + (newSession ? ", before" : ", not where") + " track " +
+                     std::to_string(before) + " ends (byte " + std::to_string(beforeEnd) + ")");
+    return false;
+}
+
 // Disc at once: each session's sectors lie in the image one after the other,
 // from its first track's INDEX 00 on, where the cue chunk puts that.
 bool LayOutDao(const Chunks& chunks, uint64_t dataEnd, NeroLayout* layout, std::string* error) {
@@ -383,6 +401,10 @@ bool LayOutDao(const Chunks& chunks, uint64_t dataEnd, NeroLayout* layout, std::
             *error = Damaged(track + " lies at bytes " + std::to_string(t.Index0) + ", " +
                              std::to_string(t.Index1) + " to " + std::to_string(t.End) +
                              " of its sectors of " + std::to_string(out.Stride));
+            return false;
+        }
+        if (i > 0 && !FollowsInImage(t.Number, t.Index0, tracks[i - 1]->Number, tracks[i - 1]->End,
+                                     out.Session != sessionOf[i - 1], error)) {
             return false;
         }
         const int64_t pregap = static_cast<int64_t>((t.Index1 - t.Index0) / out.Stride);
@@ -455,6 +477,11 @@ bool LayOutTao(const Chunks& chunks, uint64_t dataEnd, NeroLayout* layout, std::
             *error =
                 Damaged(track + " of " + std::to_string(t.Length) + " bytes at byte " +
                         std::to_string(t.Offset) + ", in sectors of " + std::to_string(out.Stride));
+            return false;
+        }
+        if (i > 0 && !FollowsInImage(number, t.Offset, number - 1,
+                                     tracks[i - 1]->Offset + tracks[i - 1]->Length,
+                                     out.Session != sessionOf[i - 1], error)) {
             return false;
         }
         out.Begin = t.Start + TrackPregap * static_cast<int64_t>(i);
