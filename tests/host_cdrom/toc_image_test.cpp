@@ -62,6 +62,22 @@ TEST(TocImage, OneFileHoldsDataAsItIsAndAudioBigEndian) {
     EXPECT_EQ(out, fixture::SectorBytes(2, 5, 2048)) << "a cooked mode 1 sector";
 }
 
+TEST(TocImage, ADataTrackThatEndsInsideASectorReadsZerosBehindIt) {
+    fixture::Folder folder;
+    folder.WriteBin("disc.bin", 1, 4);
+    // The track's last sector holds 5 bytes of the file, and the file goes
+    // on behind them; a cooked read starts 16 bytes into the sector.
+    const std::string toc =
+        folder.WriteText("d.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"disc.bin\" 2357\n");
+    std::string error;
+    std::vector<std::string> notes;
+    auto disc = cdrom::OpenTocImage(toc, &error, &notes);
+    ASSERT_TRUE(disc) << error;
+    std::vector<uint8_t> out(2048, 0xAA);
+    ASSERT_EQ(disc->ReadCooked(1, 1, out.data()), DiscError::None);
+    EXPECT_EQ(out, std::vector<uint8_t>(2048, 0));
+}
+
 TEST(TocImage, NamesInUtf8AndLatin1AndAFileCutShort) {
     fixture::Folder folder;
     folder.WriteBin("disc.bin", 1, 30);
