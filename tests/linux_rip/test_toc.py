@@ -1,20 +1,27 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """cdrdao images end to end: a mixed-mode disc as `cdrdao read-cd` leaves it
 (one file, a data track, then audio kept big-endian) rips to the drive's
-sectors and to little-endian WAVs, and a .toc the program cannot lay out is
-refused with its line, exit 2, and no file written."""
+sectors and to little-endian WAVs; a piece that ends inside a sample loses
+that part sample, not the alignment of every sample behind it; and a .toc the
+program cannot lay out is refused with its line, exit 2, and no file
+written."""
 import os
 import tempfile
 import unittest
 
 from discs import SECTOR, data_sector
 from rip import assert_wav, run, write
+from rip_checks import pattern
 
 
 def swapped(data: bytes) -> bytes:
     turned = bytearray(data)
     turned[0::2], turned[1::2] = data[1::2], data[0::2]
     return bytes(turned)
+
+
+def padded(data: bytes) -> bytes:
+    return data + bytes(-len(data) % SECTOR)
 
 
 # As cdrdao 1.2 writes it after reading a game disc with CD audio.
@@ -57,6 +64,37 @@ class CdrdaoImages(unittest.TestCase):
             # Track 2 runs up to track 3's INDEX 01, over its two-second gap.
             assert_wav(self, os.path.join(folder, "TRACK02.WAV"), audio[:22 * SECTOR])
             assert_wav(self, os.path.join(folder, "TRACK03.WAV"), audio[22 * SECTOR:])
+
+    def test_a_piece_that_ends_inside_a_sample_loses_that_part_sample(self):
+        odd = pattern(5, 1001)
+        audio = pattern(6, 3 * SECTOR)
+        # Each: the pieces of an audio track, the big-endian bytes they give
+        # (no part sample), and what standard error says of the piece on line 3.
+        cases = [
+            ('AUDIOFILE "odd6.raw" 0\nFILE "audio.bin" 0\n', odd[:4] + audio,
+             '"{folder}/odd6.raw" ends 2 bytes into a sample; those bytes are left out'),
+            ('DATAFILE "odd.raw"\nDATAFILE "audio.bin"\n', odd[:1000] + audio,
+             '"{folder}/odd.raw" ends 1 byte into a sample; that byte is left out'),
+            ('FILE "audio.bin" #1 0\nFILE "audio.bin" 0 00:00:01\n',
+             audio[1:len(audio) - 3] + audio[:SECTOR],
+             '"{folder}/audio.bin" ends 3 bytes into a sample; those bytes are left out'),
+            ('DATAFILE "audio.bin" 1001\nDATAFILE "odd.raw" #1 100\n',
+             audio[:1000] + odd[1:101],
+             "a length of 1001 bytes ends 1 byte into a sample; that byte is left out"),
+        ]
+        for pieces, big_endian, note in cases:
+            with self.subTest(pieces), tempfile.TemporaryDirectory() as folder:
+                write(os.path.join(folder, "odd.raw"), odd)
+                write(os.path.join(folder, "odd6.raw"), odd[:6])
+                write(os.path.join(folder, "audio.bin"), audio)
+                toc = write(os.path.join(folder, "disc.toc"),
+                            f"CD_DA\nTRACK AUDIO\n{pieces}".encode())
+                result = run(None, toc, "0", cwd=folder)
+                self.assertEqual(result.code, 0, result.stderr)
+                assert_wav(self, os.path.join(folder, "TRACK01.WAV"),
+                           padded(swapped(big_endian)))
+                self.assertEqual(result.stderr, f"schaufel: CD-ROM {toc} line 3: "
+                                                f"{note.format(folder=folder)}\n")
 
     def test_what_cannot_be_laid_out_is_refused_with_its_line(self):
         with tempfile.TemporaryDirectory() as folder:

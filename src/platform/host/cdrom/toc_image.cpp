@@ -20,6 +20,33 @@ std::string AtLine(int line) {
     return "line " + std::to_string(line) + ": ";
 }
 
+// Audio goes on in whole samples from piece to piece. A piece that ends
+// inside a sample (a raw file of an odd size, an #offset to the file's end,
+// a length in bytes) loses that part sample, as cdrdao drops the part sample
+// a file ends in: kept, it would move every sample behind it off its bytes,
+// and the channels would swap or turn to noise.
+bool WholeSamples(const TocPiece& piece,
+                  TrackPiece* out,
+                  std::string* error,
+                  std::vector<std::string>* notes) {
+    const uint64_t part = out->Length % BytesPerSample;
+    if (part == 0) {
+        return true;
+    }
+    const std::string what = piece.Length == 0
+                                 ? "\"" + out->Path + "\""
+                                 : "a length of " + std::to_string(piece.Length) + " bytes";
+    if (out->Length < BytesPerSample) {
+        *error = AtLine(piece.Line) + what + " holds no whole sample";
+        return false;
+    }
+    out->Length -= part;
+    notes->push_back(AtLine(piece.Line) + what + " ends " + std::to_string(part) +
+                     (part == 1 ? " byte into a sample; that byte is left out"
+                                : " bytes into a sample; those bytes are left out"));
+    return true;
+}
+
 class TocDisc : public LaidOutDisc {
    public:
     bool Open(const TocSheet& sheet,
@@ -128,7 +155,8 @@ bool TocDisc::LayTrack(const TocTrack& track,
     uint64_t bytes = 0;
     uint64_t start = track.StartBytes;
     for (size_t p = 0; p < track.Pieces.size(); ++p) {
-        if (!PieceOf(track, track.Pieces[p], FolderOf(tocPath), &pieces[p], error, notes)) {
+        if (!PieceOf(track, track.Pieces[p], FolderOf(tocPath), &pieces[p], error, notes) ||
+            (IsAudioMode(track.Mode) && !WholeSamples(track.Pieces[p], &pieces[p], error, notes))) {
             return false;
         }
         bytes += pieces[p].Length;

@@ -17,8 +17,6 @@ namespace cdrom {
 
 namespace {
 
-constexpr uint32_t BytesPerSample = 4;  // 16-bit stereo
-constexpr uint32_t SamplesPerSector = RawSectorSize / BytesPerSample;
 // Far beyond any file a disc is made of, and far from overflowing when
 // lengths are added up or multiplied into bytes.
 constexpr uint64_t LargestNumber = uint64_t{1} << 40;
