@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 from discs import SECTOR, data_sector
-from rip import assert_wav, run, write
+from rip import NO_DRIVE, assert_wav, run, write
 from rip_checks import pattern
 
 
@@ -95,6 +95,23 @@ class CdrdaoImages(unittest.TestCase):
                            padded(swapped(big_endian)))
                 self.assertEqual(result.stderr, f"schaufel: CD-ROM {toc} line 3: "
                                                 f"{note.format(folder=folder)}\n")
+
+    def test_lengths_that_add_up_past_64_bits_are_refused(self):
+        # The fewest sectors whose bytes pass 2^64, which they wrap to 1,664
+        # bytes: with 172 samples more, the track was its audio and one sector.
+        frames = -(-2**64 // SECTOR)
+        half = frames // 2
+        times = [f"{f // 4500}:{f // 75 % 60:02}:{f % 75:02}" for f in (half, frames - half)]
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "audio.bin"), pattern(6, 10 * SECTOR))
+            toc = write(os.path.join(folder, "huge.toc"),
+                        ('CD_DA\nTRACK AUDIO\nFILE "audio.bin" 0\n'
+                         f"SILENCE {times[0]}\nSILENCE {times[1]}\nSILENCE 172\n").encode())
+            result = run(None, toc, "0", cwd=folder)
+            self.assertEqual((result.code, result.screen), (2, NO_DRIVE))
+            self.assertEqual(result.stderr, f"schaufel: CD-ROM {toc} line 4: "
+                                            "with this piece the track is longer than a CD\n")
+            self.assertEqual(sorted(os.listdir(folder)), ["audio.bin", "huge.toc"])
 
     def test_what_cannot_be_laid_out_is_refused_with_its_line(self):
         with tempfile.TemporaryDirectory() as folder:

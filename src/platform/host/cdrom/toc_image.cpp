@@ -7,6 +7,7 @@
 #include "platform/host/cdrom/audio_file.h"
 #include "platform/host/cdrom/bin_file.h"
 #include "platform/host/cdrom/laid_out_disc.h"
+#include "platform/host/cdrom/msf.h"
 #include "platform/host/cdrom/named_files.h"
 #include "platform/host/cdrom/sheet_text.h"
 #include "platform/host/cdrom/toc_sheet.h"
@@ -18,6 +19,11 @@ namespace {
 
 std::string AtLine(int line) {
     return "line " + std::to_string(line) + ": ";
+}
+
+// Bytes of a track that fills a whole CD with sectors of `size` bytes.
+uint64_t LongestTrack(uint32_t size) {
+    return static_cast<uint64_t>(LastFrame + 1) * size;
 }
 
 // Audio goes on in whole samples from piece to piece. A piece that ends
@@ -131,9 +137,9 @@ bool TocDisc::PieceOf(const TocTrack& track,
     }
     if (piece.Length == 0) {
         out->Length = held - piece.Start;
-    } else if (piece.Start + piece.Length > held) {
+    } else if (piece.Length > held - piece.Start) {
         notes->push_back(AtLine(piece.Line) + "\"" + path + "\" ends " +
-                         std::to_string(piece.Start + piece.Length - held) +
+                         std::to_string(piece.Length - (held - piece.Start)) +
                          " bytes short of this piece; what it lacks cannot be read");
     }
     out->File = whole->File;
@@ -157,6 +163,13 @@ bool TocDisc::LayTrack(const TocTrack& track,
     for (size_t p = 0; p < track.Pieces.size(); ++p) {
         if (!PieceOf(track, track.Pieces[p], FolderOf(tocPath), &pieces[p], error, notes) ||
             (IsAudioMode(track.Mode) && !WholeSamples(track.Pieces[p], &pieces[p], error, notes))) {
+            return false;
+        }
+        // The sum, not each length, is held to what a disc holds: lengths
+        // that each pass as a number can add up past 64 bits and wrap round
+        // to a track of a few sectors.
+        if (pieces[p].Length > LongestTrack(size) - bytes) {
+            *error = AtLine(track.Pieces[p].Line) + "with this piece the track is longer than a CD";
             return false;
         }
         bytes += pieces[p].Length;
