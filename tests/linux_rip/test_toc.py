@@ -113,6 +113,29 @@ class CdrdaoImages(unittest.TestCase):
                                             "with this piece the track is longer than a CD\n")
             self.assertEqual(sorted(os.listdir(folder)), ["audio.bin", "huge.toc"])
 
+    def test_a_word_that_is_refused_is_quoted_as_a_line_can_show_it(self):
+        word = "stray_" + "word" * 250_000 + "_end"
+        digits = "1" + "2" * 999_999
+        cases = [
+            (word.encode(), f'line 4: unexpected "{word[:20].upper()}...{word[-20:].upper()}"'),
+            (f'FILE "audio.bin" {digits}'.encode(),
+             f"line 4: {digits[:20]}...{digits[-20:]} is too large"),
+            # Cut between characters, not inside one.
+            (f'FILE "audio.bin" "{"ä" * 300_000}"'.encode(),
+             f'line 4: a number expected, not "{"ä" * 20}...{"ä" * 20}"'),
+            # Bytes a terminal would take for a command, in a text: by their value.
+            (b'FILE "audio.bin" "\\033]2;title\\007\x9b"',
+             'line 4: a number expected, not "\\x1B]2;title\\x07\\x9B"'),
+        ]
+        for text, message in cases:
+            with self.subTest(message[:40]), tempfile.TemporaryDirectory() as folder:
+                write(os.path.join(folder, "audio.bin"), bytes(SECTOR))
+                toc = write(os.path.join(folder, "bad.toc"),
+                            b'CD_DA\nTRACK AUDIO\nFILE "audio.bin" 0\n' + text)
+                result = run(None, toc, "0", cwd=folder)
+                self.assertEqual(result.code, 2)
+                self.assertEqual(result.stderr, f"schaufel: CD-ROM {toc} {message}\n")
+
     def test_what_cannot_be_laid_out_is_refused_with_its_line(self):
         with tempfile.TemporaryDirectory() as folder:
             write(os.path.join(folder, "data.bin"), bytes(10 * SECTOR))

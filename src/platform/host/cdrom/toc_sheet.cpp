@@ -11,6 +11,7 @@
 #include "platform/host/cdrom/disc_source.h"
 #include "platform/host/cdrom/msf.h"
 #include "platform/host/cdrom/named_files.h"
+#include "platform/host/cdrom/sheet_text.h"
 #include "platform/host/utf8.h"
 
 namespace cdrom {
@@ -181,7 +182,7 @@ class Parser {
     }
     std::string Shown() const {
         return Current.What == Token::Kind::End ? "the end of the file"
-                                                : "\"" + Current.Value + "\"";
+                                                : "\"" + SheetExcerpt(Current.Value) + "\"";
     }
 
     bool Header(TocSheet* sheet);
@@ -210,7 +211,7 @@ bool Parser::Number(uint64_t* value) {
     }
     if (Current.Value.size() > 13 ||
         (*value = strtoull(Current.Value.c_str(), nullptr, 10)) > LargestNumber) {
-        return Fail(Current.Value + " is too large");
+        return Fail(SheetExcerpt(Current.Value) + " is too large");
     }
     return Advance();
 }
