@@ -545,6 +545,11 @@ TEST(ImageDisc, BrokenSheetsNameTheLineAndTheFault) {
          " line 3: bad position 00:00:75 (mm:ss:ff, seconds below 60, frames below 75)"},
         {"FILE \"ok.bin\" BINARY\n  TRACK 01 MODE3/2352\n    INDEX 01 00:00:00\n",
          " line 2: unknown track type MODE3/2352"},
+        // A word as a line can show it.
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 MODE1/2352_and_then_a_tail_that_goes_on_to_its_end\n",
+         " line 2: unknown track type MODE1/2352_and_then_...t_goes_on_to_its_end"},
+        {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP \x1B[2J\n",
+         " line 3: unknown flag \\x1B[2J"},
         {"FILE \"ok.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
          "  TRACK 02 AUDIO\n    INDEX 00 00:00:02\n",
          " line 4: TRACK 02 has no INDEX 01"},

@@ -62,6 +62,22 @@ TEST(TocImage, OneFileHoldsDataAsItIsAndAudioBigEndian) {
     EXPECT_EQ(out, fixture::SectorBytes(2, 5, 2048)) << "a cooked mode 1 sector";
 }
 
+TEST(TocImage, ADataTrackThatEndsInsideASectorReadsZerosBehindIt) {
+    fixture::Folder folder;
+    folder.WriteBin("disc.bin", 1, 4);
+    // The track's last sector holds 5 bytes of the file, and the file goes
+    // on behind them; a cooked read starts 16 bytes into the sector.
+    const std::string toc =
+        folder.WriteText("d.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"disc.bin\" 2357\n");
+    std::string error;
+    std::vector<std::string> notes;
+    auto disc = cdrom::OpenTocImage(toc, &error, &notes);
+    ASSERT_TRUE(disc) << error;
+    std::vector<uint8_t> out(2048, 0xAA);
+    ASSERT_EQ(disc->ReadCooked(1, 1, out.data()), DiscError::None);
+    EXPECT_EQ(out, std::vector<uint8_t>(2048, 0));
+}
+
 TEST(TocImage, NamesInUtf8AndLatin1AndAFileCutShort) {
     fixture::Folder folder;
     folder.WriteBin("disc.bin", 1, 30);
@@ -139,6 +155,11 @@ TEST(TocImage, WhatIsNoDiscIsRefusedWithItsLine) {
          "line 2: \"-\" is no word of a .toc file"},
         {"a start past the file's end", "TRACK AUDIO\nFILE \"disc.bin\" 00:00:40\n",
          "line 2: \"DIR/disc.bin\" holds no data from there"},
+        {"a file's end less than a sample behind its offset",
+         "TRACK AUDIO\nFILE \"disc.bin\" #94078 0\n",
+         "line 2: \"DIR/disc.bin\" holds no whole sample"},
+        {"less than a sample of bytes", "TRACK AUDIO\nDATAFILE \"disc.bin\" 3\n",
+         "line 2: a length of 3 bytes holds no whole sample"},
         {"an open text", "TRACK AUDIO\nFILE \"disc.bin 0\n",
          "line 2: a text without its closing quote"},
         {"an open CD_TEXT", "CD_TEXT { LANGUAGE 0 { TITLE { 1, 2 }\n",

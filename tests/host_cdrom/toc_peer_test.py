@@ -3,7 +3,8 @@
 it is: `cdrdao show-toc` for where each track starts and ends, `cdrdao
 show-data` for every sample of an audio disc as cdrdao would burn it (raw
 files big-endian, WAVE files little-endian, SWAP the other way round,
-silence, and zeros to the end of a track's last sector).
+silence, zeros to the end of a track's last sector, and no part sample where
+a raw file ends inside one).
 """
 import os
 import re
@@ -58,6 +59,18 @@ FILE "two.wav" 00:00:01 00:00:10
 TRACK AUDIO
 DATAFILE "disc.bin" #4 00:00:05
 """, True),
+    # Files that end inside a sample, by their size or by an #offset. (A length
+    # in bytes that does so is left out: there cdrdao show-data puts a stale
+    # byte at the end of the sector and shifts what follows by one.)
+    "pieces to a file's end inside a sample": ("""CD_DA
+TRACK AUDIO
+AUDIOFILE "odd.raw" 0
+FILE "disc.bin" #3 00:00:39
+FILE "one.wav" 0 100
+TRACK AUDIO
+DATAFILE "odd.raw"
+DATAFILE "disc.bin" #1
+""", True),
     "the first track numbered 5, its own pregap": ("""CD_DA
 FIRST_TRACK_NO 5
 TRACK AUDIO
@@ -104,6 +117,7 @@ class CdrdaoAgrees(unittest.TestCase):
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 write(folder, "disc.bin", pattern(1, 40 * SECTOR))
                 write(folder, "data.iso", pattern(2, 8 * 2048))
+                write(folder, "odd.raw", pattern(5, 1001))
                 for wav, sectors, seed in (("one.wav", 45.5, 3), ("two.wav", 40, 4)):
                     data = pattern(seed, int(sectors * SECTOR))
                     write(folder, wav, wav_header(len(data)) + data)

@@ -5,6 +5,7 @@
 
 #include "platform/host/cdrom/disc_source.h"
 #include "platform/host/cdrom/msf.h"
+#include "platform/host/cdrom/sheet_text.h"
 
 namespace cdrom {
 
@@ -229,7 +230,7 @@ bool Parser::File(const std::vector<std::string>& words, std::string* problem) {
     }
     FileKind kind;
     if (!ParseFileKind(Upper(words.back()), &kind)) {
-        *problem = "FILE type " + words.back() +
+        *problem = "FILE type " + SheetExcerpt(words.back()) +
                    " is not supported (BINARY, MOTOROLA, WAVE, AIFF, MP3, FLAC or OGG)";
         return false;
     }
@@ -265,7 +266,7 @@ bool Parser::Track(const std::vector<std::string>& words, std::string* problem) 
     }
     TrackMode mode;
     if (!ParseMode(Upper(words[2]), &mode)) {
-        *problem = "unknown track type " + words[2];
+        *problem = "unknown track type " + SheetExcerpt(words[2]);
         return false;
     }
     if (Sheet->Files.back().Kind == FileKind::Audio && mode != TrackMode::Audio) {
@@ -291,7 +292,8 @@ bool Parser::Index(const std::vector<std::string>& words, std::string* problem) 
         return false;
     }
     if (!ParseMsf(words[2], &position)) {
-        *problem = "bad position " + words[2] + " (mm:ss:ff, seconds below 60, frames below 75)";
+        *problem = "bad position " + SheetExcerpt(words[2]) +
+                   " (mm:ss:ff, seconds below 60, frames below 75)";
         return false;
     }
     if (number <= LastIndex) {
@@ -323,8 +325,8 @@ bool Parser::Index(const std::vector<std::string>& words, std::string* problem) 
 
 bool Parser::Gap(const std::vector<std::string>& words, int64_t* gap, std::string* problem) {
     if (words.size() != 2 || !ParseMsf(words[1], gap)) {
-        *problem = "bad " + Upper(words[0]) + " length " + (words.size() > 1 ? words[1] : "") +
-                   " (mm:ss:ff)";
+        *problem = "bad " + Upper(words[0]) + " length " +
+                   (words.size() > 1 ? SheetExcerpt(words[1]) : "") + " (mm:ss:ff)";
         return false;
     }
     return true;
@@ -343,7 +345,7 @@ bool Parser::Flags(const std::vector<std::string>& words, std::string* problem) 
         } else if (flag == "SCMS") {
             continue;  // serial copy management: no bit of ours
         } else {
-            *problem = "unknown flag " + words[i];
+            *problem = "unknown flag " + SheetExcerpt(words[i]);
             return false;
         }
     }

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -46,6 +47,47 @@ bool ReadAll(int descriptor, size_t size, std::string* bytes) {
     bytes->resize(
         ReadFromFile(descriptor, 0, size, reinterpret_cast<uint8_t*>(&(*bytes)[0]), &failed));
     return !failed;
+}
+
+// Characters of a word that a message shows whole; of a longer one, as many
+// from each end.
+constexpr size_t MostShown = 48;
+constexpr size_t ShownOfEachEnd = 20;
+
+// The length of the character at `at` of `text` (one for a byte that is no
+// UTF-8), and whether a terminal shows it rather than acts on it.
+size_t CharacterAt(const std::string& text, size_t at, bool* printable) {
+    uint32_t code;
+    const size_t length = Utf8CharacterAt(text, at, &code);
+    *printable = length > 0 && code >= 0x20 && !(code >= 0x7F && code < 0xA0);
+    return length == 0 ? 1 : length;
+}
+
+// Where the character `count` characters into `text` begins.
+size_t SkipCharacters(const std::string& text, size_t count) {
+    size_t at = 0;
+    bool printable;
+    for (; count > 0 && at < text.size(); --count) {
+        at += CharacterAt(text, at, &printable);
+    }
+    return at;
+}
+
+void AppendShown(const std::string& text, size_t from, size_t to, std::string* out) {
+    bool printable;
+    for (size_t at = from; at < to;) {
+        const size_t length = CharacterAt(text, at, &printable);
+        if (printable) {
+            out->append(text, at, length);
+        } else {
+            for (size_t i = 0; i < length; ++i) {
+                char hex[8];
+                snprintf(hex, sizeof hex, "\\x%02X", static_cast<uint8_t>(text[at + i]));
+                *out += hex;
+            }
+        }
+        at += length;
+    }
 }
 
 }  // namespace
@@ -106,6 +148,23 @@ bool ReadSheetText(const std::string& path, std::string* text, std::string* reas
         return false;
     }
     return true;
+}
+
+std::string SheetExcerpt(const std::string& text) {
+    size_t characters = 0;
+    bool printable;
+    for (size_t at = 0; at < text.size(); ++characters) {
+        at += CharacterAt(text, at, &printable);
+    }
+    std::string shown;
+    if (characters <= MostShown) {
+        AppendShown(text, 0, text.size(), &shown);
+    } else {
+        AppendShown(text, 0, SkipCharacters(text, ShownOfEachEnd), &shown);
+        shown += "...";
+        AppendShown(text, SkipCharacters(text, characters - ShownOfEachEnd), text.size(), &shown);
+    }
+    return shown;
 }
 
 }  // namespace cdrom

@@ -13,6 +13,12 @@ namespace cdrom {
 // or in an encoding that is not read.
 bool ReadSheetText(const std::string& path, std::string* text, std::string* reason);
 
+// A word or text of a sheet as a message on standard error shows it: a
+// character the terminal would act on, or a byte that is no UTF-8, by its
+// value (\x1B), and one too long for a line cut in its middle, so that its
+// start and its end still tell which it is.
+std::string SheetExcerpt(const std::string& text);
+
 }  // namespace cdrom
 
 #endif

@@ -7,6 +7,7 @@
 #include "platform/host/cdrom/audio_file.h"
 #include "platform/host/cdrom/bin_file.h"
 #include "platform/host/cdrom/laid_out_disc.h"
+#include "platform/host/cdrom/msf.h"
 #include "platform/host/cdrom/named_files.h"
 #include "platform/host/cdrom/sheet_text.h"
 #include "platform/host/cdrom/toc_sheet.h"
@@ -18,6 +19,38 @@ namespace {
 
 std::string AtLine(int line) {
     return "line " + std::to_string(line) + ": ";
+}
+
+// Bytes of a track that fills a whole CD with sectors of `size` bytes.
+uint64_t LongestTrack(uint32_t size) {
+    return static_cast<uint64_t>(LastFrame + 1) * size;
+}
+
+// Audio goes on in whole samples from piece to piece. A piece that ends
+// inside a sample (a raw file of an odd size, an #offset to the file's end,
+// a length in bytes) loses that part sample, as cdrdao drops the part sample
+// a file ends in: kept, it would move every sample behind it off its bytes,
+// and the channels would swap or turn to noise.
+bool WholeSamples(const TocPiece& piece,
+                  TrackPiece* out,
+                  std::string* error,
+                  std::vector<std::string>* notes) {
+    const uint64_t part = out->Length % BytesPerSample;
+    if (part == 0) {
+        return true;
+    }
+    const std::string what = piece.Length == 0
+                                 ? "\"" + out->Path + "\""
+                                 : "a length of " + std::to_string(piece.Length) + " bytes";
+    if (out->Length < BytesPerSample) {
+        *error = AtLine(piece.Line) + what + " holds no whole sample";
+        return false;
+    }
+    out->Length -= part;
+    notes->push_back(AtLine(piece.Line) + what + " ends " + std::to_string(part) +
+                     (part == 1 ? " byte into a sample; that byte is left out"
+                                : " bytes into a sample; those bytes are left out"));
+    return true;
 }
 
 class TocDisc : public LaidOutDisc {
@@ -104,9 +137,9 @@ bool TocDisc::PieceOf(const TocTrack& track,
     }
     if (piece.Length == 0) {
         out->Length = held - piece.Start;
-    } else if (piece.Start + piece.Length > held) {
+    } else if (piece.Length > held - piece.Start) {
         notes->push_back(AtLine(piece.Line) + "\"" + path + "\" ends " +
-                         std::to_string(piece.Start + piece.Length - held) +
+                         std::to_string(piece.Length - (held - piece.Start)) +
                          " bytes short of this piece; what it lacks cannot be read");
     }
     out->File = whole->File;
@@ -128,7 +161,15 @@ bool TocDisc::LayTrack(const TocTrack& track,
     uint64_t bytes = 0;
     uint64_t start = track.StartBytes;
     for (size_t p = 0; p < track.Pieces.size(); ++p) {
-        if (!PieceOf(track, track.Pieces[p], FolderOf(tocPath), &pieces[p], error, notes)) {
+        if (!PieceOf(track, track.Pieces[p], FolderOf(tocPath), &pieces[p], error, notes) ||
+            (IsAudioMode(track.Mode) && !WholeSamples(track.Pieces[p], &pieces[p], error, notes))) {
+            return false;
+        }
+        // The sum, not each length, is held to what a disc holds: lengths
+        // that each pass as a number can add up past 64 bits and wrap round
+        // to a track of a few sectors.
+        if (pieces[p].Length > LongestTrack(size) - bytes) {
+            *error = AtLine(track.Pieces[p].Line) + "with this piece the track is longer than a CD";
             return false;
         }
         bytes += pieces[p].Length;

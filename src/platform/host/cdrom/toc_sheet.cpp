@@ -11,14 +11,13 @@
 #include "platform/host/cdrom/disc_source.h"
 #include "platform/host/cdrom/msf.h"
 #include "platform/host/cdrom/named_files.h"
+#include "platform/host/cdrom/sheet_text.h"
 #include "platform/host/utf8.h"
 
 namespace cdrom {
 
 namespace {
 
-constexpr uint32_t BytesPerSample = 4;  // 16-bit stereo
-constexpr uint32_t SamplesPerSector = RawSectorSize / BytesPerSample;
 // Far beyond any file a disc is made of, and far from overflowing when
 // lengths are added up or multiplied into bytes.
 constexpr uint64_t LargestNumber = uint64_t{1} << 40;
@@ -183,7 +182,7 @@ class Parser {
     }
     std::string Shown() const {
         return Current.What == Token::Kind::End ? "the end of the file"
-                                                : "\"" + Current.Value + "\"";
+                                                : "\"" + SheetExcerpt(Current.Value) + "\"";
     }
 
     bool Header(TocSheet* sheet);
@@ -212,7 +211,7 @@ bool Parser::Number(uint64_t* value) {
     }
     if (Current.Value.size() > 13 ||
         (*value = strtoull(Current.Value.c_str(), nullptr, 10)) > LargestNumber) {
-        return Fail(Current.Value + " is too large");
+        return Fail(SheetExcerpt(Current.Value) + " is too large");
     }
     return Advance();
 }

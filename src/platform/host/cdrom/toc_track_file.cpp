@@ -39,6 +39,12 @@ size_t TocTrackFile::Read(uint64_t offset, size_t length, uint8_t* out) {
         }
         const TrackPiece& piece = Pieces[p];
         const uint64_t within = at - Starts[p];
+        if (within >= piece.Length) {
+            // A read that starts behind the last piece, inside the last
+            // sector (a cooked read skips a raw sector's header): zeros.
+            ++p;
+            continue;
+        }
         const size_t part =
             static_cast<size_t>(std::min<uint64_t>(length - done, piece.Length - within));
         if (!piece.File) {
