@@ -42,7 +42,7 @@ const char UsageText[] =
     "\n"
     "Exit status:\n"
     "  0    all asked for is done (Escape included)\n"
-    "  1    a track was cut short by a read error\n"
+    "  1    a track was cut short by a read error, or the log lost a line\n"
     "  2    no disc could be opened or read, or the command line is wrong (a\n"
     "       log that cannot be written, a dBAR file that is none included)\n"
     "  101  the disk is full\n"

@@ -365,4 +365,8 @@ void ProgramEnded(uint8_t code) {
     CloseRipLog();
 }
 
+bool LogIncomplete() {
+    return RipLogIncomplete();
+}
+
 }  // namespace record

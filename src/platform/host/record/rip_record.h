@@ -65,6 +65,9 @@ void FileClosed(FileHandle handle);
 void ProgramEnding(uint8_t code);
 void ProgramEnded(uint8_t code);
 
+// The log lost a line (the disk was full, say), told on standard error then.
+bool LogIncomplete();
+
 }  // namespace record
 
 #endif
