@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/process/command_line.h"
 
+#include <algorithm>
+
+#include "common/track_data.h"
 #include "platform/host/cdrom/open_disc.h"
 
 namespace {
@@ -230,4 +233,17 @@ class Reader {
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
     return Reader(argc, argv).Read();
+}
+
+bool CopiesTrack(const std::vector<std::string>& parameters, int track) {
+    const size_t read = std::min<size_t>(parameters.size(), MaxTrackNumber);
+    for (size_t at = 0; at < read; ++at) {
+        uint32_t value;
+        // A word that is no number is 0 to the program, as is 256.
+        const uint8_t number = ReadNumber(parameters[at], &value) ? static_cast<uint8_t>(value) : 0;
+        if ((at == 0 && number == 0) || number == track) {
+            return true;
+        }
+    }
+    return false;
 }
