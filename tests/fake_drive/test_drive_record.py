@@ -67,6 +67,27 @@ class DriveLog(unittest.TestCase):
             with open(os.path.join(out, "02 - Charli XCX - Fancy.wav"), "rb") as f:
                 self.assertTrue(f.read()[44:] == disc.track_bytes(2))
 
+    def test_a_title_that_names_the_log_does_not_overwrite_it(self):
+        # A drive's titles are known only once its table is read, after the
+        # run's files were checked: the create stops there, the log intact.
+        with tempfile.TemporaryDirectory() as folder:
+            disc = drive.make_disc(folder, [discs.Track(30), discs.Track(20)])
+            disc.cd_text = os.path.join(folder, "cdtext.bin")
+            with open(disc.cd_text, "wb") as f:
+                f.write(drive.cd_text_packs([b"Disc", b"Intro", b"Outro"], [b"", b"", b""]))
+            disc.write()
+            ripped = drive.run(disc, "--names", "--log", "01 - Intro.wav", "0", cwd=folder)
+            self.assertEqual(ripped.code, 5, ripped.stderr)
+            self.assertEqual(ripped.stderr, "schaufel: the file '01 - Intro.wav' would overwrite "
+                                            "the log '01 - Intro.wav'\n")
+            with open(os.path.join(folder, "01 - Intro.wav"), encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            self.assertTrue(lines[0].startswith("Klangschaufel "), lines[0])
+            self.assertIn('Track 01  "01 - Intro.wav"  not written: the file cannot be created',
+                          lines)
+            self.assertEqual(lines[-2], "Summary: 0 whole, 0 cut, 0 stopped; "
+                                        "exit code 5 (access denied)")
+
 
 if __name__ == "__main__":
     unittest.main()

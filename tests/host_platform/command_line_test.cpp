@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/track_data.h"
 #include "platform/host/process/command_line.h"
+#include "platform/host/process/parameters.h"
 #include "run/track_selection.h"
 
 namespace {
@@ -259,6 +261,32 @@ TEST(CommandLine, ReadsNumbersAsTheProgramDoes) {
                         : Words{};
         EXPECT_EQ(line.Notes, expected);
     }
+}
+
+// Which track files a run may write is settled before the program reads its
+// parameters, so the platform's reading of them must be the program's.
+TEST(CommandLine, CopiesTheTracksTheProgramSelects) {
+    Words hundred(99, "1");
+    hundred.push_back("7");  // the program keeps 99 words
+    for (const Words& parameters :
+         {Words{"0"}, Words{"3", "5", "3"}, Words{"x", "2"}, Words{"256"}, Words{"2", "0", "x"},
+          Words{"-1"}, Words{"257", "$0C"}, Words{"100"}, hundred}) {
+        std::vector<char*> argv{const_cast<char*>("schaufel")};
+        for (const std::string& word : parameters) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        SetParameters(static_cast<int>(argv.size()), argv.data());
+        ParseTrackSelection();
+        for (int track = 1; track <= MaxTrackNumber; ++track) {
+            bool selected = RequestCount == AllTracks;
+            for (int slot = 1; slot <= RequestCount && !selected; ++slot) {
+                selected = TrackList[slot] == track;
+            }
+            EXPECT_EQ(CopiesTrack(parameters, track), selected)
+                << parameters[0] << " ... (" << parameters.size() << " words), track " << track;
+        }
+    }
+    SetParameters(0, nullptr);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ class DiscSource {
     // those of the disc whose table Contents read last.
     virtual DiscLabels Labels() { return {}; }
 
+    // The files the disc is read from, as they were found: an image's BINs,
+    // sound files or Nero image; none for a drive.
+    virtual std::vector<std::string> FilesRead() const { return {}; }
+
    protected:
     // Both kinds of read, as each source implements them.
     virtual DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out) = 0;

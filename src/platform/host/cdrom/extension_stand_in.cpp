@@ -26,7 +26,10 @@ constexpr int RequestStatus = 3;             // the status word's place in a req
 struct ExtensionState {
     std::string Chosen;  // on the command line
     bool Opened = false;
+    std::string Path;  // the disc opened, and why it did not
+    std::string Error;
     std::unique_ptr<DiscSource> Disc;
+    bool Told = false;      // the record knows of it
     bool Answered = false;  // the disc answered a request: it has a table of contents
 };
 
@@ -46,16 +49,26 @@ void OpenOnce() {
     if (path.empty()) {
         path = named != nullptr && *named != '\0' ? named : "/dev/cdrom";
     }
-    std::string error;
     std::vector<std::string> notes;
-    state.Disc = OpenDisc(path, &error, &notes);
+    state.Path = path;
+    state.Error.clear();
+    state.Disc = OpenDisc(path, &state.Error, &notes);
     for (const std::string& note : notes) {
         fprintf(stderr, "schaufel: CD-ROM %s\n", note.c_str());
     }
     if (!state.Disc) {
-        fprintf(stderr, "schaufel: CD-ROM %s\n", error.c_str());
+        fprintf(stderr, "schaufel: CD-ROM %s\n", state.Error.c_str());
     }
-    record::DiscOpened(path, state.Disc.get(), error);
+}
+
+// The record hears of the disc when the program first asks for it, which
+// may be well after it was opened: the log opens in between.
+void TellRecordOnce() {
+    ExtensionState& state = State();
+    if (!state.Told) {
+        state.Told = true;
+        record::DiscOpened(state.Path, state.Disc.get(), state.Error);
+    }
 }
 
 void SendRequest(RegisterRecord* r) {
@@ -87,6 +100,7 @@ void AnswerExtensionCall(RegisterRecord* r) {
     switch (r->AX) {
         case 0x1500:
             OpenOnce();
+            TellRecordOnce();
             if (State().Disc) {
                 r->BX = 1;
                 r->CX = DriveNumber;
@@ -109,6 +123,12 @@ void ChooseDisc(const std::string& path) {
     State().Chosen = path;
 }
 
+DiscSource* OpenChosenDisc(std::string* path) {
+    OpenOnce();
+    *path = State().Path;
+    return State().Disc.get();
+}
+
 bool DiscRefused() {
     const ExtensionState& state = State();
     return state.Opened && !state.Answered;
@@ -118,6 +138,7 @@ void CloseExtensionDisc() {
     record::DiscClosed();
     State().Disc.reset();
     State().Opened = false;
+    State().Told = false;
     State().Answered = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/host/cdrom/disc_source.h"
 #include "platform/platform.h"
 
 namespace cdrom {
@@ -20,6 +21,12 @@ void AnswerExtensionCall(RegisterRecord* registers);
 
 // The disc named on the command line, before SCHAUFEL_CDROM.
 void ChooseDisc(const std::string& path);
+
+// Opens now the disc that the first 1500h call opens, so that the files it
+// is read from are known before the run writes anything. Its path goes to
+// `path`; nullptr when it did not open (said on standard error then). The
+// rip record still hears of it at that first call.
+DiscSource* OpenChosenDisc(std::string* path);
 
 // True when a disc was asked for and nothing could be read from it: it did
 // not open, or it never answered a request (no disc in the drive).

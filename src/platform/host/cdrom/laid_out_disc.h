@@ -26,6 +26,7 @@ class LaidOutDisc : public DiscSource {
         *contents = &Table;
         return DiscError::None;
     }
+    std::vector<std::string> FilesRead() const override { return Paths; }
 
    protected:
     static const int Gap = -1;

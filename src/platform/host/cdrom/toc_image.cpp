@@ -61,6 +61,7 @@ class TocDisc : public LaidOutDisc {
               std::vector<std::string>* notes);
 
     DiscLabels Labels() override { return Names; }
+    std::vector<std::string> FilesRead() const override;
 
    private:
     // A file as the pieces take from it, and its length: a sound file's
@@ -112,6 +113,16 @@ const TocDisc::WholeFile* TocDisc::Whole(const TocPiece& piece,
         return nullptr;
     }
     return &whole;
+}
+
+// The files the pieces take from. Each track's pieces are laid out as one
+// file under the .toc file's name, which is all that Paths holds.
+std::vector<std::string> TocDisc::FilesRead() const {
+    std::vector<std::string> files;
+    for (const auto& opened : Opened) {
+        files.push_back(opened.first.first);
+    }
+    return files;
 }
 
 // The bytes `piece` gives its track.

@@ -38,18 +38,21 @@ void SetOutputFolder(const std::string& folder) {
     Made = false;
 }
 
-int PlaceForFile(const char* name, std::string* place, std::string* failed) {
+std::string PlaceOf(const std::string& name) {
     if (Folder.empty()) {
-        *place = name;
-        return 0;
+        return name;
     }
-    if (!Made) {
+    return Folder.back() == '/' ? Folder + name : Folder + "/" + name;
+}
+
+int PlaceForFile(const char* name, std::string* place, std::string* failed) {
+    if (!Folder.empty() && !Made) {
         int cause = MakeFolder(Folder, failed);
         if (cause != 0) {
             return cause;
         }
         Made = true;
     }
-    *place = Folder.back() == '/' ? Folder + name : Folder + "/" + name;
+    *place = PlaceOf(name);
     return 0;
 }

@@ -8,6 +8,9 @@
 // Files the program creates go into `folder` from now on.
 void SetOutputFolder(const std::string& folder);
 
+// Where the program's file `name` will go, nothing made yet.
+std::string PlaceOf(const std::string& name);
+
 // Where the program's file `name` goes. The output folder is made, with its
 // parents, when the first file needs it, so a run that writes nothing leaves
 // nothing behind. 0, or the errno of the failure with `failed` naming the

@@ -14,6 +14,7 @@
 #include "common/disc_units.h"
 #include "platform/host/console/host_console.h"
 #include "platform/host/files/file_calls.h"
+#include "platform/host/files/file_clashes.h"
 #include "platform/host/files/output_folder.h"
 #include "platform/host/record/rip_record.h"
 #include "platform/platform.h"
@@ -113,6 +114,13 @@ uint16_t NotAPlainFile(const std::string& name) {
     return DosAccessDenied;
 }
 
+// A name that is a file the run reads, or its log.
+uint16_t WouldOverwrite(const std::string& name, const RunFile& guarded) {
+    fprintf(stderr, "schaufel: %s would overwrite %s\n", Named(RunFile{name, "the file"}).c_str(),
+            Named(guarded).c_str());
+    return DosAccessDenied;
+}
+
 // Closes a descriptor the create will not use; -1 with `error` set.
 int GiveUp(int descriptor, uint16_t failure, uint16_t* error) {
     HostFileCalls.Close(descriptor);
@@ -150,6 +158,9 @@ int OpenForCreate(const char* name, uint16_t* error) {
     }
     if (!S_ISREG(status.st_mode)) {
         return GiveUp(descriptor, NotAPlainFile(name), error);
+    }
+    if (const RunFile* guarded = GuardedFile(status)) {
+        return GiveUp(descriptor, WouldOverwrite(name, *guarded), error);
     }
     // DOS refuses to create over a read-only file, whoever asks: root's
     // licence to write anyway must not overwrite what a user protected.

@@ -3,8 +3,10 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <iterator>
 
+#include "common/track_data.h"
 #include "platform/host/cdrom/open_disc.h"
 #include "platform/host/process/options.h"
 
@@ -297,4 +299,17 @@ class Reader {
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
     return Reader(argc, argv).Read();
+}
+
+bool CopiesTrack(const std::vector<std::string>& parameters, int track) {
+    const size_t read = std::min<size_t>(parameters.size(), MaxTrackNumber);
+    for (size_t at = 0; at < read; ++at) {
+        uint32_t value;
+        // A word that is no number is 0 to the program, as is 256.
+        const uint8_t number = ReadNumber(parameters[at], &value) ? static_cast<uint8_t>(value) : 0;
+        if ((at == 0 && number == 0) || number == track) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -39,4 +39,9 @@ struct CommandLine {
 // reading.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
+// Whether the program, given `parameters`, copies track `track` when the
+// disc has it, read as the program reads them: every track when the first
+// is 0 (or no number), else the tracks the first 99 name.
+bool CopiesTrack(const std::vector<std::string>& parameters, int track);
+
 #endif

@@ -13,6 +13,7 @@ namespace {
 // The program ends a run whose disc could not be opened or read as a normal
 // one, its complaint on the screen; a script on Linux learns it from this.
 const uint8_t NothingToReadCode = 2;
+const uint8_t IncompleteLogCode = 1;
 
 }  // namespace
 
@@ -27,6 +28,11 @@ void PlatformExit(uint8_t code) {
     // on disk, whatever is still gathered.
     FlushOpenFilesAtExit();
     record::ProgramEnded(code);
+    // A log that lost lines, the summary among them, is no clean run: a
+    // script that keeps the log must not take it for the whole story.
+    if (code == 0 && record::LogIncomplete()) {
+        code = IncompleteLogCode;
+    }
     RestoreTerminalModes();
     TellFilesAtExit();
     exit(code);

@@ -12,8 +12,10 @@ void OpenStandardDescriptors();
 // --help and --version are printed and end the program with 0, a usage
 // error is one line on standard error and ends it with 2, nothing read or
 // written. Otherwise the disc and the output folder are handed to the
-// platform, notes about the track words go to standard error, and the words
-// left become the program's parameters.
+// platform, notes about the track words go to standard error, the disc is
+// opened and the files the run writes held against those it reads (a clash
+// is a usage error too), the log is opened, and the words left become the
+// program's parameters.
 void TakeCommandLine(int argc, char** argv);
 
 #endif

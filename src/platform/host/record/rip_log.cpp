@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,31 +16,59 @@ namespace {
 // tracks is about 30 KB) and given back when it closes.
 constexpr off_t KeptRoom = 64 * 1024;
 
+const char NotRegular[] = "Not a regular file";
+
 int Descriptor = -1;
 bool OwnFile = false;
-off_t Written = 0;
+std::string Path;
+off_t Written = 0;  // in whole lines
+bool Failed = false;
+
+// A line the log could not take, told once: the log stops before it, so
+// what it holds is whole lines, and the run ends with 1.
+void Fail(int cause) {
+    if (Failed) {
+        return;
+    }
+    Failed = true;
+    fprintf(stderr, "schaufel: %s: %s; the log is incomplete\n", Path.c_str(), strerror(cause));
+}
 
 }  // namespace
 
 bool OpenRipLog(const std::string& path, std::string* reason) {
     CloseRipLog();
+    Failed = false;
     if (path == "-") {
         Descriptor = STDERR_FILENO;
         OwnFile = false;
+        Path = "standard error";
         return true;
     }
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        *reason = strerror(errno);
+    // Only a plain file keeps a log: a FIFO would hold the run until someone
+    // reads it, and a device or a folder is no place for one. Nothing else
+    // is opened, let alone cut; a FIFO put there meanwhile does not wait.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        *reason = NotRegular;
         return false;
     }
-    struct stat status;
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        // Not every filesystem can; the log then takes its chances.
-        (void)fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, KeptRoom);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        *reason = errno == ENXIO ? NotRegular : strerror(errno);
+        return false;
     }
+    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular || ftruncate(descriptor, 0) != 0) {
+        *reason = regular ? strerror(errno) : NotRegular;
+        close(descriptor);
+        return false;
+    }
+    // Not every filesystem can; the log then takes its chances.
+    (void)fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, KeptRoom);
     Descriptor = descriptor;
     OwnFile = true;
+    Path = path;
     Written = 0;
     return true;
 }
@@ -48,8 +77,12 @@ bool RipLogOpen() {
     return Descriptor >= 0;
 }
 
+bool RipLogIncomplete() {
+    return Failed;
+}
+
 void WriteLogLine(const std::string& line) {
-    if (Descriptor < 0) {
+    if (Descriptor < 0 || Failed) {
         return;
     }
     const std::string text = line + "\n";
@@ -60,11 +93,12 @@ void WriteLogLine(const std::string& line) {
             continue;
         }
         if (written <= 0) {
+            Fail(written < 0 ? errno : ENOSPC);
             return;
         }
         done += static_cast<size_t>(written);
-        Written += written;
     }
+    Written += static_cast<off_t>(text.size());
 }
 
 void CloseRipLog() {
@@ -72,9 +106,12 @@ void CloseRipLog() {
         return;
     }
     if (OwnFile) {
-        // Cutting at its own length frees the room kept past its end.
+        // Cutting at its own length frees the room kept past its end, and
+        // takes back the part of a line that failed.
         (void)!ftruncate(Descriptor, Written);
-        close(Descriptor);
+        if (close(Descriptor) != 0 && errno != EINTR) {
+            Fail(errno);
+        }
     }
     Descriptor = -1;
 }

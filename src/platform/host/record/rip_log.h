@@ -8,14 +8,18 @@
 #include <string>
 
 // Opens `path` for the log ("-": standard error), cutting a file that is
-// there. False with `reason` (the system's message) when it cannot be.
+// there. False with `reason` when it cannot be: the system's message, or
+// that it is no regular file.
 bool OpenRipLog(const std::string& path, std::string* reason);
 
 bool RipLogOpen();
 
-// Writes `line` and a line feed. A line the log cannot take is lost; the
-// rip goes on.
+// Writes `line` and a line feed. The first line the log cannot take is told
+// on standard error, and the log ends before it; the rip goes on.
 void WriteLogLine(const std::string& line);
+
+// A line was lost: the log holds less than the run.
+bool RipLogIncomplete();
 
 // Gives back the room kept for the log's end and closes it.
 void CloseRipLog();

@@ -243,6 +243,17 @@ void FinishCopy() {
     WriteLogLine(TrackLine(outcome));
 }
 
+// Track `number`'s title as its file's name, else `plain`.
+std::string NameByTitle(int number, const std::string& plain, const cdrom::DiscLabels& labels) {
+    if (static_cast<size_t>(number) >= labels.Tracks.size()) {
+        return plain;
+    }
+    const cdrom::TrackLabel& track = labels.Tracks[static_cast<size_t>(number)];
+    const std::string titled =
+        TitledTrackName(number, track.Title, track.Performer, labels.Performer);
+    return titled.empty() ? plain : titled;
+}
+
 }  // namespace
 
 bool StartLog(const std::string& path, std::string* reason) {
@@ -285,14 +296,16 @@ std::string FileName(const char* name) {
     if (!State.NameByTitles || number < 0 || State.Disc.Source == nullptr) {
         return name;
     }
-    const cdrom::DiscLabels& labels = Labels();
-    if (static_cast<size_t>(number) >= labels.Tracks.size()) {
-        return name;
+    return NameByTitle(number, name, Labels());
+}
+
+std::string TrackFileName(int number, cdrom::DiscSource* disc) {
+    const std::string plain =
+        "TRACK" + std::to_string(number / 10) + std::to_string(number % 10) + ".WAV";
+    if (!State.NameByTitles || disc == nullptr) {
+        return plain;
     }
-    const cdrom::TrackLabel& track = labels.Tracks[static_cast<size_t>(number)];
-    const std::string titled =
-        TitledTrackName(number, track.Title, track.Performer, labels.Performer);
-    return titled.empty() ? name : titled;
+    return NameByTitle(number, plain, disc->Labels());
 }
 
 void FileCreated(FileHandle handle, const char* name, const std::string& place) {
@@ -363,6 +376,10 @@ void ProgramEnded(uint8_t code) {
     DescribeDisc();
     WriteLogLine(SummaryLine(State.Whole, State.Cut, State.Stopped, code));
     CloseRipLog();
+}
+
+bool LogIncomplete() {
+    return RipLogIncomplete();
 }
 
 }  // namespace record

@@ -47,6 +47,10 @@ void RequestAnswered(bool failed);
 // The name the program's file `name` gets (TRACKnn.WAV may get a title).
 std::string FileName(const char* name);
 
+// The name track `number`'s file gets from `disc`, asked for its titles
+// when files are named by them; nullptr: the name it has without a title.
+std::string TrackFileName(int number, cdrom::DiscSource* disc);
+
 // The program's file `name` was created as `place` (with its folder), or
 // could not be.
 void FileCreated(FileHandle handle, const char* name, const std::string& place);
@@ -64,6 +68,9 @@ void FileClosed(FileHandle handle);
 // Ended once everything is closed.
 void ProgramEnding(uint8_t code);
 void ProgramEnded(uint8_t code);
+
+// The log lost a line (the disk was full, say), told on standard error then.
+bool LogIncomplete();
 
 }  // namespace record
 
