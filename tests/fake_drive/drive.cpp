@@ -77,6 +77,17 @@ Sense Drive::NotReady() const {
     return Sense{2, 0x3A, static_cast<uint8_t>(TrayOpen() ? 2 : 1)};
 }
 
+Sense Drive::MediumReady() {
+    if (TakeAttention()) {
+        return MediumChanged;
+    }
+    return Disc() != nullptr ? Sense{} : NotReady();
+}
+
+bool Drive::TakeAttention() {
+    return std::exchange(Attention, false);
+}
+
 void Drive::Log(const std::string& request, const std::string& result) const {
     if (LogFile < 0) {
         return;
@@ -155,9 +166,10 @@ ssize_t Drive::ReadBlocks(off_t* position, uint8_t* out, size_t size) {
     const int32_t count =
         size == 0 ? 0 : static_cast<int32_t>((*position + size - 1) / UserDataSize) - first + 1;
     size_t done = 0;
-    Sense sense;
+    // The block layer fails a request that meets a unit attention.
+    Sense sense = TakeAttention() ? MediumChanged : Sense{};
     uint8_t raw[RawSectorSize];
-    for (int32_t sector = first; done < size; ++sector) {
+    for (int32_t sector = first; sense.Good() && done < size; ++sector) {
         const Track* track = TrackAt(*disc, sector);
         if (track != nullptr && track->Mode == SectorMode::Audio) {
             sense = IllegalMode;
@@ -244,6 +256,7 @@ void Drive::CountRead() {
 
 void Drive::Change() {
     ChangePending = true;
+    Attention = !Setup.AttentionTaken;
     if (Setup.AfterChange == "empty") {
         State = Bay::Empty;
     } else if (Setup.AfterChange == "gone") {
@@ -255,6 +268,7 @@ void Drive::Change() {
 }
 
 bool Drive::TakeMediaChange() {
+    Attention = false;
     return std::exchange(ChangePending, false);
 }
 

@@ -17,6 +17,11 @@
 //   FAKE_DRIVE_AFTER_CHANGE  the drive after that change: "same" disc (the
 //                            default), "empty", "gone" (the device went
 //                            away), or the description of another disc
+//   FAKE_DRIVE_ATTENTION     "taken": the unit attention of a change mid-run
+//                            went to another program's command (udev probes
+//                            every new disc), so only CDROM_MEDIA_CHANGED
+//                            tells of it; unset: the drive's next command
+//                            that reaches the medium meets it
 //   FAKE_DRIVE_LOG           a file that gets one line for every request
 #ifndef KLANGSCHAUFEL_TESTS_FAKE_DRIVE_DRIVE_SETUP_H
 #define KLANGSCHAUFEL_TESTS_FAKE_DRIVE_DRIVE_SETUP_H
@@ -41,6 +46,7 @@ struct DriveSetup {
     uint32_t ChangeAfterReads = 0;  // 0: never
     uint32_t ChangeAfterOpens = 0;  // 0: never
     std::string AfterChange = "same";
+    bool AttentionTaken = false;
     std::string Log;
 };
 
