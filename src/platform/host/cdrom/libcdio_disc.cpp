@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include <cdio/mmc.h>
 #include <cdio/mmc_ll_cmds.h>
 
+#include "platform/host/cdrom/cd_text.h"
 #include "platform/host/cdrom/cdio_handle.h"
 #include "platform/host/cdrom/disc_cause.h"
 #include "platform/host/cdrom/session_gaps.h"
@@ -85,6 +87,7 @@ class LibcdioDisc : public DiscSource {
     driver_return_code_t ReadOnce(lsn_t start, uint32_t count, bool raw, bool audio, uint8_t* out);
     std::vector<uint8_t> LastSense() const;
     DiscError Failed(lsn_t start, const std::vector<uint8_t>& sense, int error);
+    std::vector<uint8_t> CdTextPacks();
 
     CdioHandle Cdio;  // none after a media change that could not open the drive again
     std::string Source;
@@ -364,8 +367,30 @@ DiscError LibcdioDisc::Read(int32_t start, uint32_t count, bool raw, uint8_t* ou
     return DiscError::None;
 }
 
-// CD-TEXT from the disc's lead-in, in its first language block, which libcdio hands out as UTF-8; a
-// drive's identity as it answers INQUIRY.
+// The packs of CD-TEXT in the disc's lead-in, read by ourselves: libcdio
+// 2.1 gives the titles after the disc's own the numbers 1, 2, ... up to the
+// end of their pack, whatever the disc's first track is, so a box set's
+// second disc got the titles of other tracks. Empty when the disc has none.
+std::vector<uint8_t> LibcdioDisc::CdTextPacks() {
+    std::vector<uint8_t> reply(4 + MostCdTextBytes);
+    mmc_cdb_t command{};
+    command.field[0] = CDIO_MMC_GPCMD_READ_TOC;
+    command.field[2] = CDIO_MMC_READTOC_FMT_CDTEXT;
+    CDIO_MMC_SET_READ_LENGTH16(command.field, reply.size());
+    if (mmc_run_cmd(Cdio.get(), mmc_timeout_ms, &command, SCSI_MMC_DATA_READ,
+                    static_cast<unsigned int>(reply.size()), reply.data()) != DRIVER_OP_SUCCESS) {
+        return {};
+    }
+    // The reply's length leaves out its own two bytes.
+    const size_t length = std::min<size_t>(CDIO_MMC_GET_LEN16(reply.data()) + 2, reply.size());
+    if (length <= 4) {
+        return {};
+    }
+    return std::vector<uint8_t>(reply.begin() + 4, reply.begin() + static_cast<long>(length));
+}
+
+// The disc's names from its CD-TEXT; a drive's identity as it answers
+// INQUIRY.
 DiscLabels LibcdioDisc::Labels() {
     DiscLabels labels;
     CdIo_t* cdio = Cdio.get();
@@ -386,20 +411,12 @@ DiscLabels LibcdioDisc::Labels() {
         labels.Model = trimmed(drive.psz_model);
         labels.Revision = trimmed(drive.psz_revision);
     }
-    const cdtext_t* text = HaveTable && !Ended ? cdio_get_cdtext(cdio) : nullptr;
-    if (text == nullptr) {
-        return labels;
-    }
-    auto field = [text](cdtext_field_t which, track_t track) {
-        const char* value = cdtext_get_const(text, which, track);
-        return std::string(value != nullptr ? value : "");
-    };
-    labels.Performer = field(CDTEXT_FIELD_PERFORMER, 0);
-    labels.Tracks.resize(Table.FirstTrack + Table.Tracks.size());
-    for (size_t track = Table.FirstTrack; track < labels.Tracks.size(); ++track) {
-        labels.Tracks[track] =
-            TrackLabel{field(CDTEXT_FIELD_TITLE, static_cast<track_t>(track)),
-                       field(CDTEXT_FIELD_PERFORMER, static_cast<track_t>(track))};
+    // Only the disc the table describes names the tracks.
+    if (HaveTable && !Ended) {
+        const std::vector<uint8_t> packs = CdTextPacks();
+        if (!packs.empty()) {
+            ReadCdText(packs.data(), packs.size(), Table, &labels);
+        }
     }
     return labels;
 }
