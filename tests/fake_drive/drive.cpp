@@ -85,6 +85,9 @@ Sense Drive::MediumReady() {
 }
 
 bool Drive::TakeAttention() {
+    if (std::exchange(ChangeDue, false)) {
+        Change();
+    }
     return std::exchange(Attention, false);
 }
 
@@ -158,6 +161,8 @@ off_t Drive::Seek(int descriptor, off_t offset, int whence) {
 }
 
 ssize_t Drive::ReadBlocks(off_t* position, uint8_t* out, size_t size) {
+    // The block layer fails a request that meets a unit attention.
+    Sense sense = TakeAttention() ? MediumChanged : Sense{};
     const DiscImage* disc = Disc();
     const off_t end = disc != nullptr ? static_cast<off_t>(disc->LeadOut()) * UserDataSize : 0;
     size = static_cast<size_t>(
@@ -166,8 +171,6 @@ ssize_t Drive::ReadBlocks(off_t* position, uint8_t* out, size_t size) {
     const int32_t count =
         size == 0 ? 0 : static_cast<int32_t>((*position + size - 1) / UserDataSize) - first + 1;
     size_t done = 0;
-    // The block layer fails a request that meets a unit attention.
-    Sense sense = TakeAttention() ? MediumChanged : Sense{};
     uint8_t raw[RawSectorSize];
     for (int32_t sector = first; sense.Good() && done < size; ++sector) {
         const Track* track = TrackAt(*disc, sector);
@@ -250,7 +253,7 @@ Sense Drive::FetchSector(int32_t sector, uint8_t* raw) {
 
 void Drive::CountRead() {
     if (++ReadsDone == Setup.ChangeAfterReads) {
-        Change();
+        ChangeDue = true;
     }
 }
 

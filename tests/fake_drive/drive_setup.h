@@ -12,7 +12,8 @@
 //   FAKE_DRIVE_MAX_BLOCKS    the most blocks one READ CD may ask for; more is
 //                            refused as an invalid field in the command
 //   FAKE_DRIVE_CHANGE        "start": the disc was changed before the program
-//                            came; a number N: it is changed after N reads;
+//                            came; a number N: it is changed after N reads,
+//                            as the next command reaches the medium;
 //                            "open:N": right after the device's Nth open
 //   FAKE_DRIVE_AFTER_CHANGE  the drive after that change: "same" disc (the
 //                            default), "empty", "gone" (the device went

@@ -221,22 +221,22 @@ class MediaChanges(DriveTest):
         # nothing of the disc now in the drive is read or kept. When another
         # program met the unit attention only the kernel tells: after a read
         # that failed, or after one that took the drive long enough for a
-        # swap, which then is not kept either (it may be of the new disc).
+        # swap (as every read of this slow drive does).
         slow = 35000
         other = self.other.description
         cases = [
-            ("another disc", drive.Faults(change=7, after_change=other), 98, []),
-            ("the same disc back", drive.Faults(change=7), 98, []),
-            ("the disc taken out", drive.Faults(change=7, after_change="empty"), 98, []),
+            ("another disc", drive.Faults(change=7, after_change=other), []),
+            ("the same disc back", drive.Faults(change=7), []),
+            ("the disc taken out", drive.Faults(change=7, after_change="empty"), []),
             ("another disc, only the kernel tells",
-             drive.Faults(change=7, after_change=other, attention_taken=True, delay_us=slow), 82,
-             []),
+             drive.Faults(change=7, after_change=other, attention_taken=True, delay_us=slow), []),
             ("the disc taken out, only the kernel tells",
-             drive.Faults(change=7, after_change="empty", attention_taken=True), 98,
+             drive.Faults(change=7, after_change="empty", attention_taken=True),
              ["/dev/cdrom: sector 98: not ready, medium not present"]),
         ]
+        cut = 98
         starts = [t.start for t in self.audio.tracks]
-        for name, faults, cut, causes in cases:
+        for name, faults, causes in cases:
             with self.subTest(name):
                 out = self.out()
                 run = drive.run(self.audio, "--log=rip.log", "0", cwd=out, faults=faults)
