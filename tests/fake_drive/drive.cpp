@@ -77,6 +77,20 @@ Sense Drive::NotReady() const {
     return Sense{2, 0x3A, static_cast<uint8_t>(TrayOpen() ? 2 : 1)};
 }
 
+Sense Drive::MediumReady() {
+    if (TakeAttention()) {
+        return MediumChanged;
+    }
+    return Disc() != nullptr ? Sense{} : NotReady();
+}
+
+bool Drive::TakeAttention() {
+    if (std::exchange(ChangeDue, false)) {
+        Change();
+    }
+    return std::exchange(Attention, false);
+}
+
 void Drive::Log(const std::string& request, const std::string& result) const {
     if (LogFile < 0) {
         return;
@@ -147,6 +161,8 @@ off_t Drive::Seek(int descriptor, off_t offset, int whence) {
 }
 
 ssize_t Drive::ReadBlocks(off_t* position, uint8_t* out, size_t size) {
+    // The block layer fails a request that meets a unit attention.
+    Sense sense = TakeAttention() ? MediumChanged : Sense{};
     const DiscImage* disc = Disc();
     const off_t end = disc != nullptr ? static_cast<off_t>(disc->LeadOut()) * UserDataSize : 0;
     size = static_cast<size_t>(
@@ -155,9 +171,8 @@ ssize_t Drive::ReadBlocks(off_t* position, uint8_t* out, size_t size) {
     const int32_t count =
         size == 0 ? 0 : static_cast<int32_t>((*position + size - 1) / UserDataSize) - first + 1;
     size_t done = 0;
-    Sense sense;
     uint8_t raw[RawSectorSize];
-    for (int32_t sector = first; done < size; ++sector) {
+    for (int32_t sector = first; sense.Good() && done < size; ++sector) {
         const Track* track = TrackAt(*disc, sector);
         if (track != nullptr && track->Mode == SectorMode::Audio) {
             sense = IllegalMode;
@@ -238,12 +253,13 @@ Sense Drive::FetchSector(int32_t sector, uint8_t* raw) {
 
 void Drive::CountRead() {
     if (++ReadsDone == Setup.ChangeAfterReads) {
-        Change();
+        ChangeDue = true;
     }
 }
 
 void Drive::Change() {
     ChangePending = true;
+    Attention = !Setup.AttentionTaken;
     if (Setup.AfterChange == "empty") {
         State = Bay::Empty;
     } else if (Setup.AfterChange == "gone") {
@@ -255,6 +271,7 @@ void Drive::Change() {
 }
 
 bool Drive::TakeMediaChange() {
+    Attention = false;
     return std::exchange(ChangePending, false);
 }
 

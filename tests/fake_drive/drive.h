@@ -35,6 +35,7 @@ constexpr Sense OutOfRange{5, 0x21, 0x00};      // logical block address out of 
 constexpr Sense InvalidField{5, 0x24, 0x00};    // invalid field in CDB
 constexpr Sense IllegalMode{5, 0x64, 0x00};     // illegal mode for this track
 constexpr Sense InvalidCommand{5, 0x20, 0x00};  // invalid command operation code
+constexpr Sense MediumChanged{6, 0x28, 0x00};   // unit attention: medium may have changed
 
 class Drive {
    public:
@@ -48,6 +49,13 @@ class Drive {
     const DiscImage* Disc() const { return State == Bay::Disc ? &Medium : nullptr; }
     // What a command that needs a disc gets without one.
     Sense NotReady() const;
+    // What a command that reaches the medium meets first: a change that is
+    // due happens, then the unit attention a change left (once), else,
+    // without a disc, not ready.
+    Sense MediumReady();
+    // A change that is due happens; the unit attention a change left is taken
+    // by the command that meets it.
+    bool TakeAttention();
 
     // The device node, as open, fstat, lseek, read and close see it.
     int Open(int flags);
@@ -64,10 +72,13 @@ class Drive {
     // One sector as the read head finds it: the faults first, then the
     // image; the drive's delay is spent on it either way.
     Sense FetchSector(int32_t sector, uint8_t* raw);
-    // Every read request counts, whatever became of it: a change may be due.
+    // Every read request counts, whatever became of it: a change may be due,
+    // for the next command that reaches the medium. Until then the disc is
+    // the one read, and the kernel knows of no change.
     void CountRead();
     // Whether the disc was changed since this was last asked; the kernel
-    // answers a change once.
+    // answers a change once. It asks the drive with TEST UNIT READY, which
+    // takes the drive's unit attention too.
     bool TakeMediaChange();
     uint32_t MaxBlocks() const { return Setup.MaxBlocks; }
 
@@ -85,6 +96,8 @@ class Drive {
     Bay State = Bay::Empty;
     DiscImage Medium;
     bool ChangePending = false;
+    bool ChangeDue = false;
+    bool Attention = false;  // a change mid-run, not yet met by a command
     uint32_t ReadsDone = 0;
     uint32_t OpensDone = 0;
     std::map<int, off_t> Descriptors;  // open descriptor: its position

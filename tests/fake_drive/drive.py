@@ -219,6 +219,7 @@ class Faults:
     max_blocks: int = 0
     change: str | int = ""          # "start", after this many reads, or "open:N"
     after_change: str = ""          # same, empty, gone, or another disc's description
+    attention_taken: bool = False   # only CDROM_MEDIA_CHANGED tells of a change mid-run
     tray_open: bool = False
 
     def environment(self) -> dict[str, str]:
@@ -229,6 +230,7 @@ class Faults:
             "FAKE_DRIVE_MAX_BLOCKS": str(self.max_blocks or ""),
             "FAKE_DRIVE_CHANGE": str(self.change),
             "FAKE_DRIVE_AFTER_CHANGE": self.after_change,
+            "FAKE_DRIVE_ATTENTION": "taken" if self.attention_taken else "",
             "FAKE_DRIVE_TRAY": "open" if self.tray_open else "",
         }
         return {name: value for name, value in values.items() if value}

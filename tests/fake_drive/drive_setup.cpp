@@ -87,6 +87,11 @@ DriveSetup ReadDriveSetup() {
     if (*Variable("FAKE_DRIVE_AFTER_CHANGE") != '\0') {
         setup.AfterChange = Variable("FAKE_DRIVE_AFTER_CHANGE");
     }
+    const std::string attention = Variable("FAKE_DRIVE_ATTENTION");
+    if (attention != "" && attention != "taken") {
+        Refuse("FAKE_DRIVE_ATTENTION", attention.c_str());
+    }
+    setup.AttentionTaken = attention == "taken";
     setup.Log = Variable("FAKE_DRIVE_LOG");
     return setup;
 }

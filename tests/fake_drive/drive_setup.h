@@ -12,11 +12,17 @@
 //   FAKE_DRIVE_MAX_BLOCKS    the most blocks one READ CD may ask for; more is
 //                            refused as an invalid field in the command
 //   FAKE_DRIVE_CHANGE        "start": the disc was changed before the program
-//                            came; a number N: it is changed after N reads;
+//                            came; a number N: it is changed after N reads,
+//                            as the next command reaches the medium;
 //                            "open:N": right after the device's Nth open
 //   FAKE_DRIVE_AFTER_CHANGE  the drive after that change: "same" disc (the
 //                            default), "empty", "gone" (the device went
 //                            away), or the description of another disc
+//   FAKE_DRIVE_ATTENTION     "taken": the unit attention of a change mid-run
+//                            went to another program's command (udev probes
+//                            every new disc), so only CDROM_MEDIA_CHANGED
+//                            tells of it; unset: the drive's next command
+//                            that reaches the medium meets it
 //   FAKE_DRIVE_LOG           a file that gets one line for every request
 #ifndef KLANGSCHAUFEL_TESTS_FAKE_DRIVE_DRIVE_SETUP_H
 #define KLANGSCHAUFEL_TESTS_FAKE_DRIVE_DRIVE_SETUP_H
@@ -41,6 +47,7 @@ struct DriveSetup {
     uint32_t ChangeAfterReads = 0;  // 0: never
     uint32_t ChangeAfterOpens = 0;  // 0: never
     std::string AfterChange = "same";
+    bool AttentionTaken = false;
     std::string Log;
 };
 

@@ -224,7 +224,7 @@ Sense FullToc(Packet* packet, const DiscImage& disc) {
     return Reply(packet, reply, BigEndian(packet->Command + 7, 2));
 }
 
-Sense ReadToc(Packet* packet, const Drive& drive) {
+Sense ReadToc(Packet* packet, Drive& drive) {
     const uint8_t* command = packet->Command;
     const bool msf = (command[1] & 0x02) != 0;
     int format = command[2] & 0x0F;
@@ -234,10 +234,11 @@ Sense ReadToc(Packet* packet, const Drive& drive) {
     }
     packet->Request += " format=" + std::to_string(format) + " msf=" + std::to_string(msf) +
                        " track=" + std::to_string(command[6]);
-    const DiscImage* disc = drive.Disc();
-    if (disc == nullptr) {
-        return drive.NotReady();
+    const Sense ready = drive.MediumReady();
+    if (!ready.Good()) {
+        return ready;
     }
+    const DiscImage* disc = drive.Disc();
     switch (format) {
         case 0:
             return FormattedToc(packet, *disc, msf, command[6]);
@@ -260,12 +261,13 @@ Sense ReadToc(Packet* packet, const Drive& drive) {
 
 // Current position (1), catalogue number (2) or a track's ISRC (3): the
 // drive is not playing, and the disc has neither number.
-Sense ReadSubChannel(Packet* packet, const Drive& drive) {
+Sense ReadSubChannel(Packet* packet, Drive& drive) {
     const uint8_t* command = packet->Command;
     const int format = command[3];
     packet->Request += " format=" + std::to_string(format) + " track=" + std::to_string(command[6]);
-    if (drive.Disc() == nullptr) {
-        return drive.NotReady();
+    const Sense ready = drive.MediumReady();
+    if (!ready.Good()) {
+        return ready;
     }
     if ((command[2] & 0x40) == 0) {
         return Reply(packet, {0, 0x15, 0, 0}, BigEndian(command + 7, 2));
@@ -299,11 +301,12 @@ Sense EventStatus(Packet* packet, const Drive& drive) {
     return Reply(packet, reply, BigEndian(command + 7, 2));
 }
 
-Sense ReadCapacity(Packet* packet, const Drive& drive) {
-    const DiscImage* disc = drive.Disc();
-    if (disc == nullptr) {
-        return drive.NotReady();
+Sense ReadCapacity(Packet* packet, Drive& drive) {
+    const Sense ready = drive.MediumReady();
+    if (!ready.Good()) {
+        return ready;
     }
+    const DiscImage* disc = drive.Disc();
     std::vector<uint8_t> reply(8, 0);
     PutBigEndian(&reply[0], static_cast<uint32_t>(disc->LeadOut() - 1), 4);
     PutBigEndian(&reply[4], UserDataSize, 4);
@@ -371,10 +374,11 @@ Sense ReadCd(Packet* packet, Drive& drive) {
     const uint8_t fields = command[9];
     packet->Request += " lba=" + std::to_string(start) + " count=" + std::to_string(count) +
                        " type=" + std::to_string(expected) + " fields=" + Hex(fields);
-    const DiscImage* disc = drive.Disc();
-    if (disc == nullptr) {
-        return drive.NotReady();
+    const Sense ready = drive.MediumReady();
+    if (!ready.Good()) {
+        return ready;
     }
+    const DiscImage* disc = drive.Disc();
     // A drive that takes fewer blocks a request refuses more outright.
     if ((drive.MaxBlocks() != 0 && count > drive.MaxBlocks()) || (fields & 0x06) != 0 ||
         (command[10] & 7) != 0 || expected > 5) {
@@ -416,7 +420,7 @@ Sense Carry(Packet* packet, Drive& drive) {
     switch (packet->Command[0]) {
         case 0x00:
             Name(packet, "TEST_UNIT_READY");
-            return drive.Disc() != nullptr ? Sense{} : drive.NotReady();
+            return drive.MediumReady();
         case 0x12:
             Name(packet, "INQUIRY");
             return Inquiry(packet);

@@ -3,6 +3,7 @@
 same table, disc IDs and checksums as the same disc's image gives; an
 Enhanced CD's AccurateRip IDs from the lead-out after its data session, its
 MusicBrainz ID from the audio session (tests/fixtures/rip_checks.py)."""
+import dataclasses
 import os
 import tempfile
 import unittest
@@ -87,6 +88,29 @@ class DriveLog(unittest.TestCase):
                           lines)
             self.assertEqual(lines[-2], "Summary: 0 whole, 0 cut, 0 stopped; "
                                         "exit code 5 (access denied)")
+
+    def test_cd_text_of_a_disc_whose_first_track_is_not_1(self):
+        # A box set's second disc, numbered on from the first: each of its
+        # tracks 3 to 5 takes the title and performer its packs give it,
+        # though titles of two tracks share a pack, and so do the disc's
+        # title and its first track's.
+        with tempfile.TemporaryDirectory() as folder:
+            disc = drive.make_disc(folder, [discs.Track(20), discs.Track(15), discs.Track(10)])
+            disc.tracks = [dataclasses.replace(t, number=t.number + 2) for t in disc.tracks]
+            disc.cd_text = os.path.join(folder, "cdtext.bin")
+            with open(disc.cd_text, "wb") as f:
+                f.write(drive.cd_text_packs([b"Box", b"Drei", b"Vier", b"F\xfcnf"],
+                                            [b"Band", b"Band", b"Gast", b"Band"], first_track=3))
+            disc.write()
+            out = os.path.join(folder, "out")
+            os.mkdir(out)
+            ripped = drive.run(disc, "--names", "--log=-", "0", cwd=out)
+            self.assertEqual(ripped.code, 0, ripped.stderr)
+            self.assertEqual(sorted(os.listdir(out)),
+                             ["03 - Drei.wav", "04 - Gast - Vier.wav", "05 - F\u00fcnf.wav"])
+            self.assertIn('Track 04  "04 - Gast - Vier.wav"  15 sectors  whole', ripped.stderr)
+            with open(os.path.join(out, "04 - Gast - Vier.wav"), "rb") as f:
+                self.assertTrue(f.read()[44:] == disc.track_bytes(4))
 
 
 if __name__ == "__main__":

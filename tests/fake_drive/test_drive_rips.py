@@ -100,9 +100,11 @@ class DriveRips(DriveTest):
     def test_what_reaches_the_drive_in_a_rip(self):
         run = drive.run(self.audio, "0", cwd=self.out())
         self.assertEqual(run.code, 0, run.screen)
-        # Whether the disc was changed: once, as the program asks (IOCTL 9),
-        # before the table.
-        self.assertEqual([r.result for r in run.named("CDROM_MEDIA_CHANGED")], ["0"])
+        # Whether the disc was changed: as the program asks (IOCTL 9), before
+        # the table; later only as the reads take their time.
+        names = [r.name for r in run.requests]
+        self.assertLess(names.index("CDROM_MEDIA_CHANGED"), names.index("CDROMREADTOCHDR"))
+        self.assertEqual({r.result for r in run.named("CDROM_MEDIA_CHANGED")}, {"0"})
         reads = run.named("READ_CD")
         # Audio as CD-DA (expected sector type 1), every sector exactly once.
         self.assertEqual({(r.fields["type"], r.fields["fields"], r.result) for r in reads},
@@ -173,6 +175,9 @@ class SectorFaults(DriveTest):
         self.assertEqual(sum(r.number("count") for r in run.named("READ_CD")),
                          self.audio.lead_outs[0])
         self.assertGreaterEqual(took, self.audio.lead_outs[0] * delay_us / 1e6)
+        # Whether the disc changed is asked before the table, then at most
+        # every half second, not after each of its 14 reads.
+        self.assertLessEqual(len(run.named("CDROM_MEDIA_CHANGED")), 2 + took / 0.5)
 
     def test_a_drive_that_takes_fewer_blocks_a_request(self):
         for limit in (8, 5, 1):
@@ -190,12 +195,18 @@ class SectorFaults(DriveTest):
 
 
 class MediaChanges(DriveTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.other = drive.make_disc(os.path.join(cls.folder, "other"),
+                                    [Track(100), Track(60), Track(40)])
+
     def test_a_disc_changed_before_the_program_came(self):
         out = self.out()
         run = drive.run(self.audio, "0", cwd=out, faults=drive.Faults(change="start"))
         self.assertEqual((run.code, run.stderr), (0, ""), run.screen)
         self.assert_whole(self.audio, out)
-        self.assertEqual([r.result for r in run.named("CDROM_MEDIA_CHANGED")], ["1"])
+        self.assertEqual([r.result for r in run.named("CDROM_MEDIA_CHANGED")][:1], ["1"])
         # Read anew from a new handle: the table comes after the reopen (a
         # probe of the device and libcdio's own open, as at the start).
         names = [r.name for r in run.requests]
@@ -203,28 +214,55 @@ class MediaChanges(DriveTest):
         self.assertGreater(names.index("CDROMREADTOCHDR"),
                            max(i for i, n in enumerate(names) if n == "open"))
 
-    def test_the_same_disc_back_mid_rip(self):
-        out = self.out()
-        run = drive.run(self.audio, "0", cwd=out, faults=drive.Faults(change=6))
-        self.assertEqual((run.code, run.stderr), (0, ""), run.screen)
-        self.assert_whole(self.audio, out)
-
-    def test_the_disc_taken_out_mid_rip(self):
-        # After 7 reads (track 1's six, track 2's first block) the drive is
-        # empty: track 2 stops at sector 98, tracks 3 and 4 at their first.
-        out = self.out()
-        run = drive.run(self.audio, "0", cwd=out,
-                        faults=drive.Faults(change=7, after_change="empty"))
+    def test_a_disc_changed_mid_rip_ends_its_rip(self):
+        # After 7 reads (track 1's six, track 2's first block) the disc
+        # changes. The read after meets the drive's unit attention: track 2
+        # is cut at sector 98, tracks 3 and 4 at their first sector, and
+        # nothing of the disc now in the drive is read or kept. When another
+        # program met the unit attention only the kernel tells: after a read
+        # that failed, or after one that took the drive long enough for a
+        # swap (as every read of this slow drive does).
+        slow = 35000
+        other = self.other.description
+        cases = [
+            ("another disc", drive.Faults(change=7, after_change=other), []),
+            ("the same disc back", drive.Faults(change=7), []),
+            ("the disc taken out", drive.Faults(change=7, after_change="empty"), []),
+            ("another disc, only the kernel tells",
+             drive.Faults(change=7, after_change=other, attention_taken=True, delay_us=slow), []),
+            ("the disc taken out, only the kernel tells",
+             drive.Faults(change=7, after_change="empty", attention_taken=True),
+             ["/dev/cdrom: sector 98: not ready, medium not present"]),
+        ]
+        cut = 98
         starts = [t.start for t in self.audio.tracks]
-        self.assertEqual(run.code, 1, run.screen)
-        self.assertEqual(events(run.screen),
-                         [("track", 1), ("track", 2), ("read error", 98), ("track", 3),
-                          ("read error", starts[2]), ("track", 4), ("read error", starts[3])])
-        self.assert_whole(self.audio, out, (1,))
-        rip.assert_wav(self, os.path.join(out, "TRACK02.WAV"),
-                       self.audio.track_bytes(2)[:(98 - starts[1]) * rip.SECTOR])
-        # One line for the cause, though every later read meets it.
-        self.assert_causes(run, "/dev/cdrom: sector 98: not ready, medium not present")
+        for name, faults, causes in cases:
+            with self.subTest(name):
+                out = self.out()
+                run = drive.run(self.audio, "--log=rip.log", "0", cwd=out, faults=faults)
+                self.assertEqual(run.code, 1, run.screen)
+                self.assertEqual(events(run.screen),
+                                 [("track", 1), ("track", 2), ("read error", cut), ("track", 3),
+                                  ("read error", starts[2]), ("track", 4),
+                                  ("read error", starts[3])])
+                self.assert_causes(run, *causes,
+                                   f"/dev/cdrom: sector {cut}: disc changed: nothing more is read")
+                # No read reaches the drive after the one the track is cut at.
+                self.assertEqual(run.named("READ_CD")[-1].number("lba"), cut)
+                self.assert_whole(self.audio, out, (1,))
+                rip.assert_wav(self, os.path.join(out, "TRACK02.WAV"),
+                               self.audio.track_bytes(2)[:(cut - starts[1]) * rip.SECTOR])
+                for number in (3, 4):
+                    rip.assert_wav(self, os.path.join(out, f"TRACK{number:02d}.WAV"), b"")
+                with open(os.path.join(out, "rip.log")) as f:
+                    log = f.read().splitlines()
+                ends = [re.search(r"  (whole|cut at .*\))  CRC32", line).group(1)
+                        for line in log if line.startswith("Track 0")]
+                self.assertEqual(ends, ["whole", f"cut at sector {cut} (disc changed)",
+                                        f"cut at sector {starts[2]} (disc changed)",
+                                        f"cut at sector {starts[3]} (disc changed)"])
+                self.assertEqual(log[-1], "Summary: 1 whole, 3 cut, 0 stopped; "
+                                          "exit code 1 (the disc was changed)")
 
     def test_a_drive_that_cannot_be_opened_again_after_a_change(self):
         # The drive goes away between the program's open and its first

@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host/cdrom/cd_text.h"
 #include "platform/host/cdrom/open_disc.h"
+#include "platform/host/utf8.h"
 
 namespace fuzz {
 
@@ -159,6 +161,21 @@ void Toc(const uint8_t* data, size_t size) {
     AsFile("input.toc", data, size, "input.toc");
 }
 
+void CdText(const uint8_t* data, size_t size) {
+    cdrom::TableOfContents contents;
+    contents.FirstTrack = 3;
+    contents.Tracks.resize(7);
+    cdrom::DiscLabels labels;
+    cdrom::ReadCdText(data, size, contents, &labels);
+    bool named = IsUtf8Text(labels.Performer);
+    for (const cdrom::TrackLabel& track : labels.Tracks) {
+        named = named && IsUtf8Text(track.Title) && IsUtf8Text(track.Performer);
+    }
+    if (!named) {
+        abort();
+    }
+}
+
 Target FindTarget(const std::string& name) {
     if (name == "sheet") {
         return Sheet;
@@ -171,6 +188,9 @@ Target FindTarget(const std::string& name) {
     }
     if (name == "toc") {
         return Toc;
+    }
+    if (name == "cdtext") {
+        return CdText;
     }
     return nullptr;
 }

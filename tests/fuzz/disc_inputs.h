@@ -23,9 +23,12 @@ void Sound(const uint8_t* data, size_t size);
 void Nero(const uint8_t* data, size_t size);
 // The input is a cdrdao .toc file naming the same files as Sheet's.
 void Toc(const uint8_t* data, size_t size);
+// The input is the CD-TEXT a drive hands out (READ TOC format 5 behind its
+// header), read for a disc of tracks 3 to 9: every name must be UTF-8.
+void CdText(const uint8_t* data, size_t size);
 
-// The function for a target's name ("sheet", "sound", "nrg", "toc"), or
-// nullptr.
+// The function for a target's name ("sheet", "sound", "nrg", "toc",
+// "cdtext"), or nullptr.
 using Target = void (*)(const uint8_t*, size_t);
 Target FindTarget(const std::string& name);
 

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed inputs of the fuzz targets into seeds/: CUE sheets and
 Nero images of every kind the readers know, tiny sound files of each format,
-and the .toc files of tests/fixtures/toc. The seeds are committed; run this
+the .toc files of tests/fixtures/toc, and CD-TEXT as a drive hands it out. The seeds are committed; run this
 again after a change to what they should cover."""
 import os
 import random
@@ -15,6 +15,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SEEDS = os.path.join(HERE, "seeds")
 sys.path.insert(0, os.path.join(HERE, "..", "fixtures"))
 from nero_images import RAW, nero_dao, nero_tao  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, "..", "fake_drive"))
+from drive import cd_text_packs  # noqa: E402
 
 
 def write(kind: str, name: str, data: bytes) -> None:
@@ -81,8 +84,18 @@ def tocs() -> None:
         shutil.copy(os.path.join(real, name), os.path.join(SEEDS, "toc", name))
 
 
+def cd_texts() -> None:
+    # A box set's second disc, numbered on from 3; and titles longer than a
+    # pack, from track 1.
+    write("cdtext", "box_set.bin", cd_text_packs(
+        [b"Box", b"Drei", b"Vier", b"F\xfcnf"], [b"Band", b"Band", b"Gast", b"Band"], 3))
+    write("cdtext", "long.bin", cd_text_packs(
+        [b"Disc", b"x" * 40, b"Short", b"\t"], [b"Band", b"", b"\t", b""], charset=0x01))
+
+
 if __name__ == "__main__":
     sheets()
     sounds()
     neros()
     tocs()
+    cd_texts()

@@ -31,13 +31,13 @@ void Replay(const std::string& kind, const std::string& target) {
 }
 
 TEST(FuzzReplay, Seeds) {
-    for (const char* target : {"sheet", "sound", "nrg", "toc"}) {
+    for (const char* target : {"sheet", "sound", "nrg", "toc", "cdtext"}) {
         Replay("seeds", target);
     }
 }
 
 TEST(FuzzReplay, Findings) {
-    for (const char* target : {"sheet", "sound", "nrg", "toc"}) {
+    for (const char* target : {"sheet", "sound", "nrg", "toc", "cdtext"}) {
         Replay("findings", target);
     }
 }

@@ -99,7 +99,7 @@ class RecordedRip : public ::testing::Test {
         std::vector<uint8_t> sector(2352);
         for (int32_t s = 0; s < sectors; ++s) {
             Disc->ReadRaw(TrackStart[track] + s, 1, sector.data());
-            record::RequestAnswered(false);
+            record::RequestAnswered(cdrom::DiscError::None);
             AppendToTrackFile(sector.data(), 2352);
         }
     }
@@ -195,11 +195,19 @@ TEST_F(RecordedRip, EveryWayATrackEndsIsToldWithTheCrcOfWhatTheFileHolds) {
         {"read error",
          [] {
              WriteTrack(2, 2);
-             record::RequestAnswered(true);
+             record::RequestAnswered(cdrom::DiscError::ReadFault);
              CloseTrackFile();
          },
          1, "Track 02  \"TRACK02.WAV\"  2 sectors  cut at sector 14 (read error)  CRC32 ",
          "Summary: 0 whole, 1 cut, 0 stopped; exit code 1 (a track cut by read errors)"},
+        {"disc changed",
+         [] {
+             WriteTrack(2, 2);
+             record::RequestAnswered(cdrom::DiscError::DiscChanged);
+             CloseTrackFile();
+         },
+         1, "Track 02  \"TRACK02.WAV\"  2 sectors  cut at sector 14 (disc changed)  CRC32 ",
+         "Summary: 0 whole, 1 cut, 0 stopped; exit code 1 (the disc was changed)"},
         {"Ctrl-C in mid-track", [] { WriteTrack(1, 7); }, 255,
          "Track 01  \"TRACK01.WAV\"  7 sectors  interrupted  CRC32 ",
          "Summary: 0 whole, 0 cut, 1 stopped; exit code 255 (Ctrl-C)"},

@@ -28,6 +28,9 @@ enum class DiscError : uint8_t {
     SectorNotFound = 0x08,
     ReadFault = 0x0B,
     GeneralFailure = 0x0C,
+    // DOS's "invalid disk change": the disc was changed after its table was
+    // read, so what the drive holds now is not the disc the table describes.
+    DiscChanged = 0x0F,
 };
 
 // Control nibble of a track, already in the upper four bits as the audio
@@ -71,8 +74,11 @@ class DiscSource {
 
     // The disc's table of contents, read once per disc and kept in the
     // source. With `askForChange` a drive is first asked whether its disc was
-    // changed, and a new disc's table is read; an image never changes.
-    // NotReady when the drive holds no disc; `contents` is then untouched.
+    // changed: before the table is read, a new disc's table is read; once it
+    // was read, a change ends the disc and DiscChanged answers every question
+    // and read from then on, as it does after a read met the change. An image
+    // never changes. NotReady when the drive holds no disc; `contents` is
+    // then untouched.
     virtual DiscError Contents(bool askForChange, const TableOfContents** contents) = 0;
 
     // `count` sectors from HSG sector `start`, every one inside the disc, into

@@ -21,7 +21,6 @@ constexpr uint16_t Carry = 0x0001;
 constexpr uint16_t Version = 0x0215;  // 2.21
 constexpr uint16_t InvalidDrive = 0x000F;
 constexpr uint16_t InvalidAddress = 0x0009;  // DOS: invalid memory block address
-constexpr int RequestStatus = 3;             // the status word's place in a request
 
 struct ExtensionState {
     std::string Chosen;  // on the command line
@@ -85,12 +84,11 @@ void SendRequest(RegisterRecord* r) {
         r->Flags |= Carry;
         return;
     }
-    CarryOutRequest(*state.Disc, request);
-    const uint16_t status = request[RequestStatus] | request[RequestStatus + 1] << 8;
-    if (status == StatusDone) {
+    const DiscError error = CarryOutRequest(*state.Disc, request);
+    if (error == DiscError::None) {
         state.Answered = true;
     }
-    record::RequestAnswered((status & StatusError) != 0);
+    record::RequestAnswered(error);
     r->Flags &= static_cast<uint16_t>(~Carry);
 }
 

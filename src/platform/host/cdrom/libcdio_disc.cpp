@@ -5,14 +5,17 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include <cdio/mmc.h>
 #include <cdio/mmc_ll_cmds.h>
 
+#include "platform/host/cdrom/cd_text.h"
 #include "platform/host/cdrom/cdio_handle.h"
 #include "platform/host/cdrom/disc_cause.h"
 #include "platform/host/cdrom/session_gaps.h"
@@ -21,6 +24,22 @@
 namespace cdrom {
 
 namespace {
+
+// No disc is swapped faster: the tray goes out and in (or a slot loader
+// gives one disc back and takes the next), and the drive spins the new disc
+// up and reads its lead-in, which takes any drive seconds. So a read that
+// ends within this time of the drive's word that its disc is unchanged read
+// that disc. Asking after every read instead would cost the drive two
+// commands every few milliseconds (the kernel asks it with GET EVENT STATUS
+// NOTIFICATION and TEST UNIT READY).
+constexpr int64_t QuickestSwapMilliseconds = 500;
+
+// A clock that runs on while the machine sleeps: a disc can be swapped then.
+int64_t BootMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 // A handle on the drive at `devicePath`; null, with the system's reason, when
 // there is none.
@@ -60,12 +79,15 @@ class LibcdioDisc : public DiscSource {
 
    private:
     bool Reopen();
+    bool DriveSaysChanged();
+    DiscError EndDisc(lsn_t sector);
     DiscError ReadTable();
     DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out) override;
     DiscError ReadRun(lsn_t start, uint32_t count, bool raw, bool audio, uint8_t* out);
     driver_return_code_t ReadOnce(lsn_t start, uint32_t count, bool raw, bool audio, uint8_t* out);
     std::vector<uint8_t> LastSense() const;
     DiscError Failed(lsn_t start, const std::vector<uint8_t>& sense, int error);
+    std::vector<uint8_t> CdTextPacks();
 
     CdioHandle Cdio;  // none after a media change that could not open the drive again
     std::string Source;
@@ -73,32 +95,37 @@ class LibcdioDisc : public DiscSource {
     TableOfContents Table;
     bool HaveTable = false;        // Table is the table of the disc in the drive
     std::vector<SessionGap> Gaps;  // of the disc in the drive
+    bool Ended = false;            // the disc of Table left the drive: nothing more is read
+    bool AnswersChange = true;     // the drive can say whether its disc was changed
+    int64_t LastUnchanged = 0;     // BootMilliseconds when it last said its disc was the same
     // The most blocks the drive takes in one request, once it refused more.
     uint32_t MostBlocks = UINT32_MAX;
 };
 
 DiscError LibcdioDisc::Contents(bool askForChange, const TableOfContents** contents) {
-    if (askForChange) {
-        // A drive whose handle was lost is tried again, as a changed one.
-        errno = 0;
-        const int changed = Cdio ? cdio_get_media_changed(Cdio.get()) : 1;
-        if (changed < 0) {
-            ReportDiscCause(Source, -1,
-                            errno != 0 ? strerror(errno) : "no answer to a media change");
-        }
-        if (changed == 1 && !Reopen()) {
-            return DiscError::NotReady;
-        }
-    }
-    if (!Cdio) {
-        return DiscError::NotReady;
+    if (Ended) {
+        return DiscError::DiscChanged;
     }
     if (!HaveTable) {
+        // Before its table is read, a changed disc is simply the disc in the
+        // drive, and read afresh. The drive is asked before the table, whoever
+        // asks first, so that a change it still holds from before the program
+        // came is not taken for one during the rip. A drive whose handle was
+        // lost is tried again, as a changed one, when the program asks.
+        if ((Cdio ? DriveSaysChanged() : askForChange) && !Reopen()) {
+            return DiscError::NotReady;
+        }
+        if (!Cdio) {
+            return DiscError::NotReady;
+        }
         const DiscError error = ReadTable();
         if (error != DiscError::None) {
             return error;
         }
         HaveTable = true;
+    } else if (askForChange && DriveSaysChanged()) {
+        // The table was handed out: from here on a change ends its disc.
+        return EndDisc(-1);
     }
     *contents = &Table;
     return DiscError::None;
@@ -116,6 +143,33 @@ bool LibcdioDisc::Reopen() {
         ReportDiscCause(Source, -1, reason);
     }
     return static_cast<bool>(Cdio);
+}
+
+// Whether the drive says its disc was changed since it was last asked. One
+// that cannot say (the kernel knows no way to ask it) never will: that is
+// told once, and only a read that meets the change tells from then on.
+bool LibcdioDisc::DriveSaysChanged() {
+    if (!AnswersChange) {
+        return false;
+    }
+    errno = 0;
+    const int changed = cdio_get_media_changed(Cdio.get());
+    if (changed < 0) {
+        AnswersChange = false;
+        ReportDiscCause(Source, -1, errno != 0 ? strerror(errno) : "no answer to a media change");
+        return false;
+    }
+    LastUnchanged = BootMilliseconds();
+    return changed == 1;
+}
+
+// The disc the table describes has left the drive. No read reaches the
+// drive after this, so no track gets a sector of another disc: the track
+// under way is cut where the change was met, each later one at its start.
+DiscError LibcdioDisc::EndDisc(lsn_t sector) {
+    Ended = true;
+    ReportDiscCause(Source, sector, "disc changed: nothing more is read from the drive");
+    return DiscError::DiscChanged;
 }
 
 DiscError LibcdioDisc::ReadTable() {
@@ -191,6 +245,12 @@ std::vector<uint8_t> LibcdioDisc::LastSense() const {
 
 // The cause goes to the user; the program gets what a DOS driver would say.
 DiscError LibcdioDisc::Failed(lsn_t start, const std::vector<uint8_t>& sense, int error) {
+    const uint8_t key = sense.size() >= 14 ? sense[2] & 0x0F : 0;
+    // Unit attention, medium may have changed: what the first command after
+    // a change meets.
+    if (key == 0x06 && sense[12] == 0x28) {
+        return EndDisc(start);
+    }
     lsn_t sector = start;
     std::string cause = error != 0 ? strerror(error) : "read failed";
     if (sense.size() >= 14) {
@@ -202,7 +262,11 @@ DiscError LibcdioDisc::Failed(lsn_t start, const std::vector<uint8_t>& sense, in
         cause = SenseText(sense.data(), sense.size());
     }
     ReportDiscCause(Source, sector, cause);
-    const uint8_t key = sense.size() >= 14 ? sense[2] & 0x0F : 0;
+    // A read also fails while a disc goes, or after it went: the kernel
+    // knows of a change whose unit attention went elsewhere.
+    if (DriveSaysChanged()) {
+        return EndDisc(sector);
+    }
     if (key == 0x02 || error == ENOMEDIUM) {
         return DiscError::NotReady;
     }
@@ -248,6 +312,9 @@ DiscError LibcdioDisc::ReadRun(lsn_t start, uint32_t count, bool raw, bool audio
 }
 
 DiscError LibcdioDisc::Read(int32_t start, uint32_t count, bool raw, uint8_t* out) {
+    if (Ended) {
+        return DiscError::DiscChanged;
+    }
     if (!Cdio) {
         return DiscError::NotReady;
     }
@@ -287,14 +354,43 @@ DiscError LibcdioDisc::Read(int32_t start, uint32_t count, bool raw, uint8_t* ou
         if (error != DiscError::None) {
             return error;
         }
+        // A disc swapped while the program was away (stopped, or the machine
+        // asleep) reads well when another program's command met its unit
+        // attention (udev probes every new disc): then only the kernel's word
+        // tells, asked before the sectors are handed on.
+        if (BootMilliseconds() - LastUnchanged >= QuickestSwapMilliseconds && DriveSaysChanged()) {
+            return EndDisc(lsn);
+        }
         memcpy(out + static_cast<size_t>(done) * size, Scratch.data(), Scratch.size());
         done += run;
     }
     return DiscError::None;
 }
 
-// CD-TEXT from the disc's lead-in, in its first language block, which libcdio hands out as UTF-8; a
-// drive's identity as it answers INQUIRY.
+// The packs of CD-TEXT in the disc's lead-in, read by ourselves: libcdio
+// 2.1 gives the titles after the disc's own the numbers 1, 2, ... up to the
+// end of their pack, whatever the disc's first track is, so a box set's
+// second disc got the titles of other tracks. Empty when the disc has none.
+std::vector<uint8_t> LibcdioDisc::CdTextPacks() {
+    std::vector<uint8_t> reply(4 + MostCdTextBytes);
+    mmc_cdb_t command{};
+    command.field[0] = CDIO_MMC_GPCMD_READ_TOC;
+    command.field[2] = CDIO_MMC_READTOC_FMT_CDTEXT;
+    CDIO_MMC_SET_READ_LENGTH16(command.field, reply.size());
+    if (mmc_run_cmd(Cdio.get(), mmc_timeout_ms, &command, SCSI_MMC_DATA_READ,
+                    static_cast<unsigned int>(reply.size()), reply.data()) != DRIVER_OP_SUCCESS) {
+        return {};
+    }
+    // The reply's length leaves out its own two bytes.
+    const size_t length = std::min<size_t>(CDIO_MMC_GET_LEN16(reply.data()) + 2, reply.size());
+    if (length <= 4) {
+        return {};
+    }
+    return std::vector<uint8_t>(reply.begin() + 4, reply.begin() + static_cast<long>(length));
+}
+
+// The disc's names from its CD-TEXT; a drive's identity as it answers
+// INQUIRY.
 DiscLabels LibcdioDisc::Labels() {
     DiscLabels labels;
     CdIo_t* cdio = Cdio.get();
@@ -315,20 +411,12 @@ DiscLabels LibcdioDisc::Labels() {
         labels.Model = trimmed(drive.psz_model);
         labels.Revision = trimmed(drive.psz_revision);
     }
-    const cdtext_t* text = HaveTable ? cdio_get_cdtext(cdio) : nullptr;
-    if (text == nullptr) {
-        return labels;
-    }
-    auto field = [text](cdtext_field_t which, track_t track) {
-        const char* value = cdtext_get_const(text, which, track);
-        return std::string(value != nullptr ? value : "");
-    };
-    labels.Performer = field(CDTEXT_FIELD_PERFORMER, 0);
-    labels.Tracks.resize(Table.FirstTrack + Table.Tracks.size());
-    for (size_t track = Table.FirstTrack; track < labels.Tracks.size(); ++track) {
-        labels.Tracks[track] =
-            TrackLabel{field(CDTEXT_FIELD_TITLE, static_cast<track_t>(track)),
-                       field(CDTEXT_FIELD_PERFORMER, static_cast<track_t>(track))};
+    // Only the disc the table describes names the tracks.
+    if (HaveTable && !Ended) {
+        const std::vector<uint8_t> packs = CdTextPacks();
+        if (!packs.empty()) {
+            ReadCdText(packs.data(), packs.size(), Table, &labels);
+        }
     }
     return labels;
 }

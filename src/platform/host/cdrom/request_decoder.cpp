@@ -147,7 +147,7 @@ DiscError ReadLong(DiscSource& disc, const uint8_t* request) {
 
 }  // namespace
 
-void CarryOutRequest(DiscSource& disc, uint8_t* request) {
+DiscError CarryOutRequest(DiscSource& disc, uint8_t* request) {
     DiscError error;
     switch (request[Command]) {
         case IoctlInputCommand:
@@ -165,6 +165,7 @@ void CarryOutRequest(DiscSource& disc, uint8_t* request) {
                                 : static_cast<uint16_t>(StatusError | static_cast<uint8_t>(error));
     request[Status] = static_cast<uint8_t>(status);
     request[Status + 1] = static_cast<uint8_t>(status >> 8);
+    return error;
 }
 
 }  // namespace cdrom

@@ -17,8 +17,8 @@ constexpr uint16_t StatusError = 0x8000;
 
 // Carries out the request whose header starts at `request`, writing answers
 // into the memory its transfer address names and the status word into bytes
-// 3-4: StatusDone, or StatusError + the error code.
-void CarryOutRequest(DiscSource& disc, uint8_t* request);
+// 3-4: StatusDone, or StatusError + the error code, which it returns.
+DiscError CarryOutRequest(DiscSource& disc, uint8_t* request);
 
 }  // namespace cdrom
 

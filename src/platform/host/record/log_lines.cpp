@@ -118,6 +118,9 @@ std::string TrackLine(const TrackOutcome& outcome) {
         case TrackEnd::ReadError:
             line += Format("  cut at sector %d (read error)", outcome.CutSector);
             break;
+        case TrackEnd::DiscChanged:
+            line += Format("  cut at sector %d (disc changed)", outcome.CutSector);
+            break;
         case TrackEnd::Escape:
             line += "  stopped by Escape";
             break;
@@ -143,8 +146,9 @@ std::string UnwrittenTrackLine(int number, const std::string& file) {
            "  not written: the file cannot be created";
 }
 
-std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode) {
-    const char* meaning = ExitMeaning(exitCode);
+std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode, bool discChanged) {
+    const char* meaning =
+        exitCode == 1 && discChanged ? "the disc was changed" : ExitMeaning(exitCode);
     return Format("Summary: %d whole, %d cut, %d stopped; exit code %u%s%s%s", whole, cut, stopped,
                   exitCode, *meaning ? " (" : "", meaning, *meaning ? ")" : "");
 }

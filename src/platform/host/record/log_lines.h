@@ -25,14 +25,14 @@ std::vector<std::string> TableLines(const std::vector<TableRow>& rows, int32_t l
 std::vector<std::string> DiscIdLines(const cdrom::TableOfContents& contents);
 
 // How a track's copy ended.
-enum class TrackEnd { Whole, ReadError, Escape, Interrupted };
+enum class TrackEnd { Whole, ReadError, DiscChanged, Escape, Interrupted };
 
 struct TrackOutcome {
     int Number;
     std::string File;
     uint64_t AudioBytes;  // in the file, behind its header
     TrackEnd End;
-    int32_t CutSector;  // the sector that did not read (ReadError)
+    int32_t CutSector;  // the sector that did not read (ReadError, DiscChanged)
     uint32_t Crc;
     bool HasAccurateRip;  // a whole audio track
     uint32_t V1, V2;
@@ -45,7 +45,8 @@ std::string TrackLine(const TrackOutcome& outcome);
 // A track whose file could not be created.
 std::string UnwrittenTrackLine(int number, const std::string& file);
 
-std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode);
+// With `discChanged` exit code 1 is told as the change's doing.
+std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode, bool discChanged);
 
 // `text` in double quotes, with '"', '\' and control characters escaped as
 // in C, so that a name with any bytes stays on its line and can be read back.

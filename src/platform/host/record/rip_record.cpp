@@ -50,7 +50,8 @@ struct Record {
     std::vector<DbarSubmission> Submissions;
     OpenedDisc Disc;
     TrackCopy Copy;
-    bool LastRequestFailed = false;
+    cdrom::DiscError LastRequest = cdrom::DiscError::None;
+    bool DiscChanged = false;  // a request met a disc that was not the one ripped
     bool Ending = false;
     int Whole = 0;
     int Cut = 0;
@@ -214,10 +215,11 @@ void FinishCopy() {
     } else if (State.Ending || copy.Failed) {
         outcome.End = TrackEnd::Interrupted;
         ++State.Stopped;
-    } else if (State.LastRequestFailed) {
+    } else if (State.LastRequest != cdrom::DiscError::None) {
         // The copier's last read failed: the sector after the last one the
-        // file holds is where the drive gave up.
-        outcome.End = TrackEnd::ReadError;
+        // file holds is where the drive gave up, or where the disc changed.
+        outcome.End = State.LastRequest == cdrom::DiscError::DiscChanged ? TrackEnd::DiscChanged
+                                                                         : TrackEnd::ReadError;
         outcome.CutSector =
             TrackStart[copy.Number] + static_cast<int32_t>(copy.AudioBytes / RawSectorSize);
         ++State.Cut;
@@ -287,8 +289,9 @@ void DiscClosed() {
     State.Disc = OpenedDisc{};
 }
 
-void RequestAnswered(bool failed) {
-    State.LastRequestFailed = failed;
+void RequestAnswered(cdrom::DiscError error) {
+    State.LastRequest = error;
+    State.DiscChanged = State.DiscChanged || error == cdrom::DiscError::DiscChanged;
 }
 
 std::string FileName(const char* name) {
@@ -374,7 +377,7 @@ void ProgramEnded(uint8_t code) {
         return;
     }
     DescribeDisc();
-    WriteLogLine(SummaryLine(State.Whole, State.Cut, State.Stopped, code));
+    WriteLogLine(SummaryLine(State.Whole, State.Cut, State.Stopped, code, State.DiscChanged));
     CloseRipLog();
 }
 

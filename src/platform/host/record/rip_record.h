@@ -41,8 +41,8 @@ void NameFilesByTitles();
 void DiscOpened(const std::string& path, cdrom::DiscSource* disc, const std::string& error);
 void DiscClosed();
 
-// A device request was answered, well or with an error.
-void RequestAnswered(bool failed);
+// A device request was answered: DiscError::None, or the error.
+void RequestAnswered(cdrom::DiscError error);
 
 // The name the program's file `name` gets (TRACKnn.WAV may get a title).
 std::string FileName(const char* name);
