@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/cdrom/cd_text.h"
-#include "platform/host/cdrom/open_disc.h"
-#include "platform/host/utf8.h"
+#include "platform/host/drive/cd_text.h"
+#include "platform/host/formats/open_disc.h"
+#include "platform/host/text/utf8.h"
 
 namespace fuzz {
 

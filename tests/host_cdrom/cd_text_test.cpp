@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/cdrom/cd_text.h"
+#include "platform/host/drive/cd_text.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
-#include "platform/host/cdrom/extension_stand_in.h"
-#include "platform/host/cdrom/request_decoder.h"
+#include "platform/host/extension/extension_stand_in.h"
+#include "platform/host/extension/request_decoder.h"
 #include "platform/platform.h"
 
 namespace {

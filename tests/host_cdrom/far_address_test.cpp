@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "platform/host/far_address.h"
+#include "platform/host/extension/far_address.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "image_fixture.h"
 #include "nero_fixture.h"
-#include "platform/host/cdrom/bin_file.h"
-#include "platform/host/cdrom/cdio_handle.h"
-#include "platform/host/cdrom/nero_image.h"
-#include "platform/host/cdrom/nero_layout.h"
-#include "platform/host/cdrom/open_disc.h"
+#include "platform/host/disc/bin_file.h"
+#include "platform/host/drive/cdio_handle.h"
+#include "platform/host/formats/open_disc.h"
+#include "platform/host/nero/nero_image.h"
+#include "platform/host/nero/nero_layout.h"
 
 using cdrom::DiscError;
 using fixture::Be;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "image_fixture.h"
-#include "platform/host/cdrom/toc_image.h"
+#include "platform/host/toc/toc_image.h"
 
 using cdrom::DiscError;
 

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "platform/host/console/code_page_437.h"
-#include "platform/host/utf8.h"
+#include "platform/host/text/utf8.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/host/console/attribute_sgr.h"
 #include "platform/host/console/code_page_437.h"
-#include "platform/host/utf8.h"
+#include "platform/host/text/utf8.h"
 
 namespace {
 

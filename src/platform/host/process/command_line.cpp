@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "common/track_data.h"
-#include "platform/host/cdrom/open_disc.h"
+#include "platform/host/formats/open_disc.h"
 #include "platform/host/process/options.h"
 
 namespace {

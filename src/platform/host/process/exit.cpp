@@ -2,8 +2,8 @@
 #include <stdlib.h>
 
 #include "platform/exit_hook.h"
-#include "platform/host/cdrom/extension_stand_in.h"
 #include "platform/host/console/host_console.h"
+#include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/record/rip_record.h"
 #include "platform/platform.h"

@@ -12,10 +12,10 @@
 
 #include "common/track_data.h"
 #include "git_version.h"
-#include "platform/host/cdrom/extension_stand_in.h"
-#include "platform/host/cdrom/open_disc.h"
+#include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/files/file_clashes.h"
 #include "platform/host/files/output_folder.h"
+#include "platform/host/formats/open_disc.h"
 #include "platform/host/process/command_line.h"
 #include "platform/host/process/parameters.h"
 #include "platform/host/process/usage_text.h"

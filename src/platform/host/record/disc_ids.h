@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/host/cdrom/disc_source.h"
+#include "platform/host/disc/disc_source.h"
 
 // What a submission to AccurateRip is filed under: the number of audio
 // tracks, two sums over their start sectors and the lead-out, and the

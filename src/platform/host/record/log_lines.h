@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/cdrom/disc_source.h"
+#include "platform/host/disc/disc_source.h"
 #include "platform/host/record/dbar_file.h"
 
 // One row of the table: a track as the program copies it.

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "platform/host/cdrom/disc_source.h"
+#include "platform/host/disc/disc_source.h"
 #include "platform/platform.h"
 
 namespace record {

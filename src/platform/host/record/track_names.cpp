@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/record/track_names.h"
 
-#include "platform/host/utf8.h"
+#include "platform/host/text/utf8.h"
 
 std::string NamePart(const std::string& text) {
     std::string part;

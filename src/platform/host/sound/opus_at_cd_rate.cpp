@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/host/sound/opus_at_cd_rate.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace cdrom {
+
+namespace {
+
+constexpr sf_count_t CdFramesPerSector = 588;
+constexpr sf_count_t OpusFramesPerSector = 640;
+constexpr double Ratio = 44100.0 / 48000.0;
+// The resampler's filter reaches about 160 decoded frames either side of a
+// frame (fewer at lower qualities); a sector of audio before a seek fills it.
+constexpr sf_count_t PrimingSectors = 1;
+// Decoded at a time: 16 sectors, what the program asks for in one request.
+constexpr size_t InputFrames = 16 * OpusFramesPerSector;
+
+}  // namespace
+
+OpusAtCdRate::~OpusAtCdRate() {
+    if (Resampler != nullptr) {
+        src_delete(Resampler);
+    }
+}
+
+bool OpusAtCdRate::Open(SNDFILE* sound, sf_count_t frames, std::string* reason) {
+    int error = 0;
+    // Opus keeps the band up to 20 kHz. The medium converter passes 90% of
+    // the 22.05 kHz a CD holds, so all of it, at about twice the cost of
+    // decoding; the fastest would cut at 17.6 kHz, the best triple the time
+    // for a band that is not there.
+    Resampler = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
+    if (Resampler == nullptr) {
+        *reason = std::string("no resampler for its 48000 Hz (") + src_strerror(error) + ")";
+        return false;
+    }
+    Sound = sound;
+    SourceFrames = frames;
+    // Only whole frames of audio: an encoder that rounded the length up by
+    // a frame must not add a sector of silence to the disc.
+    CdFrames = frames * CdFramesPerSector / OpusFramesPerSector;
+    Input.resize(InputFrames * 2);
+    return true;
+}
+
+// Starts the resampler a sector before the sector of `frame` (the file's
+// first sector at the least), where a decoded frame meets a CD frame.
+bool OpusAtCdRate::Restart(sf_count_t frame) {
+    const sf_count_t sector = std::max<sf_count_t>(0, frame / CdFramesPerSector - PrimingSectors);
+    DecodedTo = sector * OpusFramesPerSector;
+    // Past the end there is nothing to seek to: Refill gives silence there.
+    if (DecodedTo < SourceFrames && sf_seek(Sound, DecodedTo, SEEK_SET) != DecodedTo) {
+        return false;
+    }
+    src_reset(Resampler);
+    InputAt = InputEnd = 0;
+    Next = sector * CdFramesPerSector;
+    return true;
+}
+
+// The next stretch of decoded audio; past the file's end, silence, which is
+// what the disc holds there and lets the filter's last frames out.
+bool OpusAtCdRate::Refill() {
+    sf_count_t got = 0;
+    if (DecodedTo < SourceFrames) {
+        const sf_count_t want = std::min<sf_count_t>(InputFrames, SourceFrames - DecodedTo);
+        got = sf_readf_float(Sound, Input.data(), want);
+        if (got != want) {
+            return false;
+        }
+    }
+    std::fill(Input.begin() + got * 2, Input.end(), 0.0f);
+    DecodedTo += InputFrames;
+    InputAt = 0;
+    InputEnd = InputFrames;
+    return true;
+}
+
+bool OpusAtCdRate::Convert(sf_count_t count, float* out) {
+    sf_count_t made = 0;
+    while (made < count) {
+        if (InputAt == InputEnd && !Refill()) {
+            return false;
+        }
+        SRC_DATA data{};
+        data.data_in = Input.data() + InputAt * 2;
+        data.data_out = out + made * 2;
+        data.input_frames = static_cast<long>(InputEnd - InputAt);
+        data.output_frames = static_cast<long>(count - made);
+        data.src_ratio = Ratio;
+        if (src_process(Resampler, &data) != 0) {
+            return false;
+        }
+        if (data.input_frames_used == 0 && data.output_frames_gen == 0) {
+            return false;
+        }
+        InputAt += static_cast<size_t>(data.input_frames_used);
+        made += data.output_frames_gen;
+    }
+    Next += count;
+    return true;
+}
+
+bool OpusAtCdRate::Read(sf_count_t first, sf_count_t count, short* out) {
+    Output.resize(static_cast<size_t>(std::max(count, CdFramesPerSector)) * 2);
+    if (first != Next) {
+        if (!Restart(first)) {
+            Next = -1;
+            return false;
+        }
+        // The priming sector and the start of the sector asked for.
+        while (Next < first) {
+            if (!Convert(std::min(first - Next, CdFramesPerSector), Output.data())) {
+                Next = -1;
+                return false;
+            }
+        }
+    }
+    if (!Convert(count, Output.data())) {
+        Next = -1;  // wherever decoding stopped: start afresh next time
+        return false;
+    }
+    // Resampled and clipped to 16 bits; the last sector's tail is silence.
+    src_float_to_short_array(Output.data(), out, static_cast<int>(count * 2));
+    if (first + count > CdFrames) {
+        const sf_count_t from = std::max<sf_count_t>(0, CdFrames - first);
+        memset(out + from * 2, 0, static_cast<size_t>(count - from) * 4);
+    }
+    return true;
+}
+
+}  // namespace cdrom
