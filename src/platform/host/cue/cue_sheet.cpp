@@ -9,24 +9,6 @@
 
 namespace cdrom {
 
-uint32_t FileSectorSize(TrackMode mode) {
-    switch (mode) {
-        case TrackMode::Cdg:
-            return 2448;
-        case TrackMode::Mode1Cooked:
-        case TrackMode::Mode2Cooked:
-            return CookedSectorSize;
-        case TrackMode::Mode2Formless:
-            return FormlessSectorSize;
-        default:
-            return RawSectorSize;
-    }
-}
-
-bool IsAudioMode(TrackMode mode) {
-    return mode == TrackMode::Audio || mode == TrackMode::Cdg;
-}
-
 namespace {
 
 // A line cut into words; a word in double quotes may hold blanks.

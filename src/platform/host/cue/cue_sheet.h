@@ -10,17 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace cdrom {
+#include "platform/host/disc/track_mode.h"
 
-enum class TrackMode {
-    Audio,
-    Cdg,            // audio with 96 bytes of subcode behind each sector
-    Mode1Raw,       // MODE1/2352
-    Mode2Raw,       // MODE2/2352
-    Mode1Cooked,    // MODE1/2048: user data only
-    Mode2Cooked,    // MODE2/2048: form 1 user data only
-    Mode2Formless,  // MODE2/2336: everything behind the header
-};
+namespace cdrom {
 
 enum class FileKind {
     Binary,
@@ -59,12 +51,6 @@ struct CueSheet {
     std::vector<CueTrack> Tracks;
     std::string Performer;  // the PERFORMER before the first TRACK
 };
-
-// Bytes a sector of `mode` takes in a file.
-uint32_t FileSectorSize(TrackMode mode);
-
-// Whether sectors of `mode` hold audio (with or without CD+G subcode).
-bool IsAudioMode(TrackMode mode);
 
 // Reads `text`, the sheet decoded to UTF-8. On failure returns false and sets
 // `error` to "line N: what is wrong".

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/cue/cue_sheet.h"
 #include "platform/host/disc/disc_file.h"
+#include "platform/host/disc/track_mode.h"
 
 namespace cdrom {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/cue/cue_sheet.h"
+#include "platform/host/disc/track_mode.h"
 
 namespace cdrom {
 
