@@ -5,7 +5,6 @@
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_DISC_DISC_CAUSE_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_DISC_DISC_CAUSE_H
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -16,10 +15,6 @@ namespace cdrom {
 // negative), unless WHERE and CAUSE are the ones told last: the retries of a
 // read meet the same cause again, and so does every read after a disc went.
 void ReportDiscCause(const std::string& where, int32_t sector, const std::string& cause);
-
-// A drive's fixed-format sense data in words, with its numbers:
-// "medium error, unrecovered read error (sense 3/11/00)".
-std::string SenseText(const uint8_t* sense, size_t length);
 
 }  // namespace cdrom
 

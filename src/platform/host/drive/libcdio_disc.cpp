@@ -18,6 +18,7 @@
 #include "platform/host/disc/disc_cause.h"
 #include "platform/host/drive/cd_text.h"
 #include "platform/host/drive/cdio_handle.h"
+#include "platform/host/drive/sense_text.h"
 #include "platform/host/drive/session_gaps.h"
 #include "platform/host/files/file_calls.h"
 
