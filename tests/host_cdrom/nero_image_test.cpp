@@ -87,7 +87,8 @@ Table LibcdioTable(CdIo_t* cdio) {
 
 std::unique_ptr<cdrom::DiscSource> Open(const std::string& path) {
     std::string error;
-    auto disc = cdrom::OpenNeroImage(path, &error);
+    std::vector<std::string> notes;
+    auto disc = cdrom::OpenNeroImage(path, &error, &notes);
     EXPECT_TRUE(disc) << error;
     return disc;
 }

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,14 @@ class DiscSource {
     // Both kinds of read, as each source implements them.
     virtual DiscError Read(int32_t start, uint32_t count, bool raw, uint8_t* out) = 0;
 };
+
+// How every format's disc is opened (the table in formats/open_disc.cpp
+// lists them): the disc at `path`, or nullptr with `error` set to one line
+// naming the path and what is wrong. What the user should know of a disc
+// that opens anyway goes to `notes`, one line each.
+using DiscOpener = std::unique_ptr<DiscSource> (*)(const std::string& path,
+                                                   std::string* error,
+                                                   std::vector<std::string>* notes);
 
 }  // namespace cdrom
 

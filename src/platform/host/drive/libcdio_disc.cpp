@@ -424,7 +424,9 @@ DiscLabels LibcdioDisc::Labels() {
 
 }  // namespace
 
-std::unique_ptr<DiscSource> OpenDrive(const std::string& devicePath, std::string* error) {
+std::unique_ptr<DiscSource> OpenDrive(const std::string& devicePath,
+                                      std::string* error,
+                                      std::vector<std::string>*) {
     std::string reason;
     CdioHandle cdio = OpenDriveHandle(devicePath, &reason);
     if (!cdio) {

@@ -5,13 +5,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/disc/disc_source.h"
 
 namespace cdrom {
 
-// A CD-ROM block device. An empty drive opens and answers NotReady.
-std::unique_ptr<DiscSource> OpenDrive(const std::string& devicePath, std::string* error);
+// A CD-ROM block device. An empty drive opens and answers NotReady; a drive
+// that opens has no `notes`.
+std::unique_ptr<DiscSource> OpenDrive(const std::string& devicePath,
+                                      std::string* error,
+                                      std::vector<std::string>* notes);
 
 }  // namespace cdrom
 

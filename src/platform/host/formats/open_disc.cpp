@@ -9,27 +9,50 @@
 
 namespace cdrom {
 
+namespace {
+
+struct DiscFormat {
+    const char* Name;
+    // The endings of the paths it claims, in any case; none for the drive.
+    std::vector<const char*> Endings;
+    DiscOpener Open;
+};
+
+// The first format that claims a path opens it; the drive, last, claims
+// every path that none before it does.
+const std::vector<DiscFormat>& DiscFormats() {
+    static const std::vector<DiscFormat> Formats = {
+        {"CUE sheet", {".cue"}, OpenCueImage},           // cue/
+        {"BIN without a sheet", {".bin"}, OpenBareBin},  // cue/
+        {"Nero image", {".nrg"}, OpenNeroImage},         // nero/
+        {"cdrdao .toc file", {".toc"}, OpenTocImage},    // toc/
+        {"CD-ROM drive", {}, OpenDrive},                 // drive/
+    };
+    return Formats;
+}
+
+const DiscFormat& FormatOf(const std::string& path) {
+    const std::vector<DiscFormat>& formats = DiscFormats();
+    for (const DiscFormat& format : formats) {
+        for (const char* ending : format.Endings) {
+            if (EndsWithIgnoringCase(path, ending)) {
+                return format;
+            }
+        }
+    }
+    return formats.back();
+}
+
+}  // namespace
+
 bool IsImageName(const std::string& path) {
-    return EndsWithIgnoringCase(path, ".cue") || EndsWithIgnoringCase(path, ".bin") ||
-           EndsWithIgnoringCase(path, ".nrg") || EndsWithIgnoringCase(path, ".toc");
+    return !FormatOf(path).Endings.empty();
 }
 
 std::unique_ptr<DiscSource> OpenDisc(const std::string& path,
                                      std::string* error,
                                      std::vector<std::string>* notes) {
-    if (EndsWithIgnoringCase(path, ".cue")) {
-        return OpenCueImage(path, error, notes);
-    }
-    if (EndsWithIgnoringCase(path, ".bin")) {
-        return OpenBareBin(path, error, notes);
-    }
-    if (EndsWithIgnoringCase(path, ".nrg")) {
-        return OpenNeroImage(path, error);
-    }
-    if (EndsWithIgnoringCase(path, ".toc")) {
-        return OpenTocImage(path, error, notes);
-    }
-    return OpenDrive(path, error);
+    return FormatOf(path).Open(path, error, notes);
 }
 
 }  // namespace cdrom

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Choosing the disc source for a path: a CUE sheet, a bare BIN, a Nero image
-// or a cdrdao .toc file for our own readers, anything else for libcdio (a
-// drive).
+// Choosing the disc source for a path. One table (open_disc.cpp) lists every
+// format: the endings of the paths it claims and its opener, a CUE sheet, a
+// bare BIN, a Nero image and a cdrdao .toc file for our own readers, and
+// last the drive (libcdio), which takes every path no image format claims.
+// OpenDisc and the command line both ask that table, so a new format is one
+// line of it.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_FORMATS_OPEN_DISC_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_FORMATS_OPEN_DISC_H
 
@@ -13,12 +16,13 @@
 
 namespace cdrom {
 
-// Whether `path` names an image by its ending (.cue, .bin, .nrg or .toc, in
-// any case) rather than a drive.
+// Whether `path` names an image by its ending (one that a format of the
+// table claims, in any case) rather than a drive.
 bool IsImageName(const std::string& path);
 
-// nullptr with `error` set to one line naming the path and what is wrong.
-// What the user should know of a disc that opens anyway goes to `notes`.
+// The disc at `path`, opened by its format's opener: nullptr with `error`
+// set to one line naming the path and what is wrong. What the user should
+// know of a disc that opens anyway goes to `notes`.
 std::unique_ptr<DiscSource> OpenDisc(const std::string& path,
                                      std::string* error,
                                      std::vector<std::string>* notes);

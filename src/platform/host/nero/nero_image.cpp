@@ -45,7 +45,9 @@ bool NeroDisc::Open(const std::string& path, std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<DiscSource> OpenNeroImage(const std::string& path, std::string* error) {
+std::unique_ptr<DiscSource> OpenNeroImage(const std::string& path,
+                                          std::string* error,
+                                          std::vector<std::string>*) {
     auto disc = std::make_unique<NeroDisc>();
     if (!disc->Open(path, error)) {
         return nullptr;

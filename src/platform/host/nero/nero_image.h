@@ -6,14 +6,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/disc/disc_source.h"
 
 namespace cdrom {
 
 // The image at `path` opened as a disc; nullptr with `error` ("path: what is
-// wrong") when it cannot be.
-std::unique_ptr<DiscSource> OpenNeroImage(const std::string& path, std::string* error);
+// wrong") when it cannot be. An image that opens has no `notes`.
+std::unique_ptr<DiscSource> OpenNeroImage(const std::string& path,
+                                          std::string* error,
+                                          std::vector<std::string>* notes);
 
 }  // namespace cdrom
 
