@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "platform/host/cue/cue_image.h"
 #include "platform/host/cue/cue_sheet.h"
-#include "platform/host/cue/image_disc.h"
 #include "platform/host/toc/toc_image.h"
 
 using cdrom::DiscError;

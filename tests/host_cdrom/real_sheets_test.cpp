@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
-#include "platform/host/cue/image_disc.h"
+#include "platform/host/cue/cue_image.h"
 
 using cdrom::DiscError;
 

@@ -16,7 +16,7 @@
 #include "common/track_data.h"
 #include "copy/track_file.h"
 #include "image_fixture.h"
-#include "platform/host/cue/image_disc.h"
+#include "platform/host/cue/cue_image.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/record/crc32.h"
 #include "platform/host/record/rip_record.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a CUE sheet into the files and tracks it describes. Only the sheet
-// is read here; where the sectors land on the disc is image_disc's business.
+// is read here; where the sectors land on the disc is cue_image's business.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_CUE_CUE_SHEET_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_CUE_CUE_SHEET_H
 

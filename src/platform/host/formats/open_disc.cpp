@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/formats/open_disc.h"
 
-#include "platform/host/cue/image_disc.h"
+#include "platform/host/cue/cue_image.h"
 #include "platform/host/disc/named_files.h"
 #include "platform/host/drive/libcdio_disc.h"
 #include "platform/host/nero/nero_image.h"

@@ -11,7 +11,7 @@
 #include "platform/host/disc/sheet_text.h"
 #include "platform/host/sound/audio_file.h"
 #include "platform/host/toc/toc_sheet.h"
-#include "platform/host/toc/toc_track_file.h"
+#include "platform/host/toc/toc_track_stream.h"
 
 namespace cdrom {
 
@@ -193,7 +193,7 @@ bool TocDisc::LayTrack(const TocTrack& track,
         return false;
     }
     const int64_t first = End;
-    auto file = std::make_unique<TocTrackFile>(std::move(pieces), size);
+    auto file = std::make_unique<TocTrackStream>(std::move(pieces), size);
     const int64_t sectors = static_cast<int64_t>(file->Size() / size);
     LayExtent(Extent{first, sectors, AddFile(std::move(file), tocPath), 0, 0, size, track.Mode});
     Table.Tracks.push_back(TrackEntry{

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
-#include "platform/host/cue/image_disc.h"
+#include "platform/host/cue/cue_image.h"
 #include "platform/host/files/file_calls.h"
 
 using cdrom::DiscError;
@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets,
                              return "Sheet" + std::to_string(info.index);
                          });
 
-TEST(ImageDisc, ReadRunningIntoMissingSectorsDeliversOnlyTheGoodOnes) {
+TEST(CueImage, ReadRunningIntoMissingSectorsDeliversOnlyTheGoodOnes) {
     fixture::Folder folder;
     folder.WriteBin("s.bin", 10, 15);
     std::string error;
@@ -510,7 +510,7 @@ TEST(ImageDisc, ReadRunningIntoMissingSectorsDeliversOnlyTheGoodOnes) {
     EXPECT_TRUE(out == expected);
 }
 
-TEST(ImageDisc, BareBinIsOneAudioTrack) {
+TEST(CueImage, BareBinIsOneAudioTrack) {
     fixture::Folder folder;
     folder.WriteBin("lone.bin", 11, 9);
     std::string error;
@@ -535,7 +535,7 @@ struct BrokenSheet {
     const char* Diagnostic;  // what follows the sheet's path
 };
 
-TEST(ImageDisc, BrokenSheetsNameTheLineAndTheFault) {
+TEST(CueImage, BrokenSheetsNameTheLineAndTheFault) {
     const BrokenSheet brokenSheets[] = {
         {"FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
          " line 1: cannot open \"DIR/gone.bin\": No such file or directory"},
@@ -625,7 +625,7 @@ ssize_t FaultyReadAt(int descriptor, void* data, size_t count, off_t offset) {
     return SystemFileCalls.ReadAt(descriptor, data, std::min(count, Fault.Most), offset);
 }
 
-TEST(ImageDisc, ReadsThatFailOrComeBackShort) {
+TEST(CueImage, ReadsThatFailOrComeBackShort) {
     const ReadFault faults[] = {
         {"the first read fails", false, EIO, 1000, SIZE_MAX, DiscError::ReadFault, 0},
         {"the read of the second chunk fails", true, EIO, 1000, SIZE_MAX, DiscError::ReadFault, 8},
@@ -683,7 +683,7 @@ ssize_t RecordedReadAt(int descriptor, void* data, size_t count, off_t offset) {
     return SystemFileCalls.ReadAt(descriptor, data, count, offset);
 }
 
-TEST(ImageDisc, ARequestIsOneReadStraightIntoItsMemory) {
+TEST(CueImage, ARequestIsOneReadStraightIntoItsMemory) {
     fixture::Folder folder;
     folder.WriteBin("r.bin", 23, 100);
     folder.WriteWave("w.wav", 24, 100);

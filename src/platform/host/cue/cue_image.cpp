@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/host/cue/image_disc.h"
+#include "platform/host/cue/cue_image.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ std::string ShortFileNote(int line, const std::string& path, uint64_t missing) {
            " short of a whole sector; its last sector cannot be read";
 }
 
-class ImageDisc : public LaidOutDisc {
+class CueDisc : public LaidOutDisc {
    public:
     bool Open(const CueSheet& sheet,
               const std::string& folder,
@@ -69,7 +69,7 @@ class ImageDisc : public LaidOutDisc {
     DiscLabels Names;
 };
 
-bool ImageDisc::OpenFiles(const CueSheet& sheet, const std::string& folder, std::string* error) {
+bool CueDisc::OpenFiles(const CueSheet& sheet, const std::string& folder, std::string* error) {
     for (const CueFile& file : sheet.Files) {
         // A bare BIN comes without a folder: its name is its path.
         const std::string path = folder.empty() ? file.Name : FindNamedFile(folder, file.Name);
@@ -93,17 +93,17 @@ bool ImageDisc::OpenFiles(const CueSheet& sheet, const std::string& folder, std:
     return true;
 }
 
-void ImageDisc::AddExtent(int64_t count, int file, int64_t frame, uint64_t offset, TrackMode mode) {
+void CueDisc::AddExtent(int64_t count, int file, int64_t frame, uint64_t offset, TrackMode mode) {
     LayExtent(Extent{End, count, file, frame, offset, FileSectorSize(mode), mode});
 }
 
-void ImageDisc::AddGap(int64_t count, TrackMode mode) {
+void CueDisc::AddGap(int64_t count, TrackMode mode) {
     AddExtent(count, Gap, 0, 0, mode);
 }
 
 // The files lie on the disc one after the other, every byte of them, and
 // the table of contents points into them.
-bool ImageDisc::LayOut(const CueSheet& sheet, std::string* error, std::vector<std::string>* notes) {
+bool CueDisc::LayOut(const CueSheet& sheet, std::string* error, std::vector<std::string>* notes) {
     if (!PlaceFiles(sheet, error, notes)) {
         return false;
     }
@@ -119,9 +119,9 @@ bool ImageDisc::LayOut(const CueSheet& sheet, std::string* error, std::vector<st
 // gap that a ripper put at the end of the previous file), or in the first
 // file to the first track. A track's PREGAP comes before its first byte,
 // its POSTGAP after its last.
-bool ImageDisc::PlaceFiles(const CueSheet& sheet,
-                           std::string* error,
-                           std::vector<std::string>* notes) {
+bool CueDisc::PlaceFiles(const CueSheet& sheet,
+                         std::string* error,
+                         std::vector<std::string>* notes) {
     const std::vector<CueTrack>& tracks = sheet.Tracks;
     TrackCursor cursor;
     for (size_t f = 0; f < sheet.Files.size(); ++f) {
@@ -136,10 +136,10 @@ bool ImageDisc::PlaceFiles(const CueSheet& sheet,
 }
 
 // The stretches of file `f`, from its first byte to its last.
-void ImageDisc::PlaceFile(const CueSheet& sheet,
-                          size_t f,
-                          TrackCursor* cursor,
-                          std::vector<std::string>* notes) {
+void CueDisc::PlaceFile(const CueSheet& sheet,
+                        size_t f,
+                        TrackCursor* cursor,
+                        std::vector<std::string>* notes) {
     const std::vector<CueTrack>& tracks = sheet.Tracks;
     uint64_t byte = 0;
     int64_t frame = 0;
@@ -163,7 +163,7 @@ void ImageDisc::PlaceFile(const CueSheet& sheet,
 // Closes the open track, if any, with its POSTGAP and opens the next with
 // its PREGAP; a track that opens a new session comes after the lead-out
 // and lead-in between them.
-void ImageDisc::OpenNextTrack(const std::vector<CueTrack>& tracks, TrackCursor* cursor) {
+void CueDisc::OpenNextTrack(const std::vector<CueTrack>& tracks, TrackCursor* cursor) {
     const CueTrack& next = tracks[cursor->Next];
     if (cursor->Open >= 0) {
         const CueTrack& open = tracks[cursor->Open];
@@ -179,7 +179,7 @@ void ImageDisc::OpenNextTrack(const std::vector<CueTrack>& tracks, TrackCursor* 
 // A sheet leaves the sectors between sessions out: a new session's first
 // track follows the lead-out and lead-in, and its pregap, when the sheet
 // gives it none (no PREGAP, no INDEX 00), is the one the Blue Book sets.
-void ImageDisc::AddSessionGap(const CueTrack& first) {
+void CueDisc::AddSessionGap(const CueTrack& first) {
     const bool pregapGiven = first.Pregap > 0 || first.Begin.Frame != first.Index1.Frame ||
                              first.Begin.File != first.Index1.File;
     AddExtent(FirstLeadOutSectors + SessionLeadInSectors + (pregapGiven ? 0 : SessionPregapSectors),
@@ -190,12 +190,12 @@ void ImageDisc::AddSessionGap(const CueTrack& first) {
 // part of a sector at the end counts as one, which fails to read; the user
 // is told. A file that stops short of the track's INDEX 01 still gives the
 // track the place the sheet claims; the missing sectors fail.
-int64_t ImageDisc::SectorsToFileEnd(const CueSheet& sheet,
-                                    size_t f,
-                                    const CueTrack& track,
-                                    int64_t frame,
-                                    uint64_t byte,
-                                    std::vector<std::string>* notes) const {
+int64_t CueDisc::SectorsToFileEnd(const CueSheet& sheet,
+                                  size_t f,
+                                  const CueTrack& track,
+                                  int64_t frame,
+                                  uint64_t byte,
+                                  std::vector<std::string>* notes) const {
     const uint32_t size = FileSectorSize(track.Mode);
     const uint64_t left = Files[f]->Size() > byte ? Files[f]->Size() - byte : 0;
     int64_t count = static_cast<int64_t>((left + size - 1) / size);
@@ -209,7 +209,7 @@ int64_t ImageDisc::SectorsToFileEnd(const CueSheet& sheet,
 }
 
 // Every track starts at the disc sector that holds its INDEX 01.
-bool ImageDisc::MakeTable(const CueSheet& sheet, std::string* error) {
+bool CueDisc::MakeTable(const CueSheet& sheet, std::string* error) {
     Table.FirstTrack = static_cast<uint8_t>(sheet.Tracks.front().Number);
     for (const CueTrack& track : sheet.Tracks) {
         const Extent* at = ExtentHolding(track.Index1);
@@ -224,7 +224,7 @@ bool ImageDisc::MakeTable(const CueSheet& sheet, std::string* error) {
     return true;
 }
 
-const ImageDisc::Extent* ImageDisc::ExtentHolding(const FilePlace& place) const {
+const CueDisc::Extent* CueDisc::ExtentHolding(const FilePlace& place) const {
     for (const Extent& e : Extents) {
         if (e.File == static_cast<int>(place.File) && place.Frame >= e.Frame &&
             place.Frame < e.Frame + e.Count) {
@@ -234,10 +234,10 @@ const ImageDisc::Extent* ImageDisc::ExtentHolding(const FilePlace& place) const 
     return nullptr;
 }
 
-bool ImageDisc::Open(const CueSheet& sheet,
-                     const std::string& folder,
-                     std::string* error,
-                     std::vector<std::string>* notes) {
+bool CueDisc::Open(const CueSheet& sheet,
+                   const std::string& folder,
+                   std::string* error,
+                   std::vector<std::string>* notes) {
     Names.Performer = sheet.Performer;
     for (const CueTrack& track : sheet.Tracks) {
         Names.Tracks.resize(static_cast<size_t>(track.Number) + 1);
@@ -248,11 +248,11 @@ bool ImageDisc::Open(const CueSheet& sheet,
 
 }  // namespace
 
-std::unique_ptr<DiscSource> OpenImageDisc(const CueSheet& sheet,
-                                          const std::string& folder,
-                                          std::string* error,
-                                          std::vector<std::string>* notes) {
-    auto disc = std::make_unique<ImageDisc>();
+std::unique_ptr<DiscSource> OpenCueDisc(const CueSheet& sheet,
+                                        const std::string& folder,
+                                        std::string* error,
+                                        std::vector<std::string>* notes) {
+    auto disc = std::make_unique<CueDisc>();
     if (!disc->Open(sheet, folder, error, notes)) {
         return nullptr;
     }
@@ -272,7 +272,7 @@ std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath,
     std::unique_ptr<DiscSource> disc;
     std::vector<std::string> found;
     if (ParseCueSheet(text, &sheet, &problem)) {
-        disc = OpenImageDisc(sheet, FolderOf(cuePath), &problem, &found);
+        disc = OpenCueDisc(sheet, FolderOf(cuePath), &problem, &found);
     }
     if (!disc) {
         *error = cuePath + " " + problem;
@@ -295,7 +295,7 @@ std::unique_ptr<DiscSource> OpenBareBin(const std::string& binPath,
     track.Index1 = FilePlace{0, 0};
     sheet.Tracks.push_back(track);
     std::vector<std::string> found;
-    std::unique_ptr<DiscSource> disc = OpenImageDisc(sheet, "", error, &found);
+    std::unique_ptr<DiscSource> disc = OpenCueDisc(sheet, "", error, &found);
     if (!disc) {
         *error = binPath + ": " + *error;
     }

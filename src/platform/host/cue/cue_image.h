@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A disc made of the files a CUE sheet names: BINs and sound files.
-#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CUE_IMAGE_DISC_H
-#define KLANGSCHAUFEL_PLATFORM_HOST_CUE_IMAGE_DISC_H
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CUE_CUE_IMAGE_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CUE_CUE_IMAGE_H
 
 #include <memory>
 #include <string>
@@ -16,10 +16,10 @@ namespace cdrom {
 // its tracks out on the disc. On failure returns nullptr and sets `error`
 // ("line N: what is wrong", N the line at fault). What the user should
 // know of a disc that opens anyway goes to `notes`, one line each.
-std::unique_ptr<DiscSource> OpenImageDisc(const CueSheet& sheet,
-                                          const std::string& folder,
-                                          std::string* error,
-                                          std::vector<std::string>* notes);
+std::unique_ptr<DiscSource> OpenCueDisc(const CueSheet& sheet,
+                                        const std::string& folder,
+                                        std::string* error,
+                                        std::vector<std::string>* notes);
 
 // The sheet at `cuePath`, read and opened; `error` and `notes` name the sheet.
 std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath,

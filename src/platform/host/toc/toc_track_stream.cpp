@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/host/toc/toc_track_file.h"
+#include "platform/host/toc/toc_track_stream.h"
 
 #include <string.h>
 
@@ -10,7 +10,7 @@
 
 namespace cdrom {
 
-TocTrackFile::TocTrackFile(std::vector<TrackPiece> pieces, uint32_t sectorSize)
+TocTrackStream::TocTrackStream(std::vector<TrackPiece> pieces, uint32_t sectorSize)
     : Pieces(std::move(pieces)) {
     uint64_t at = 0;
     for (const TrackPiece& piece : Pieces) {
@@ -20,7 +20,7 @@ TocTrackFile::TocTrackFile(std::vector<TrackPiece> pieces, uint32_t sectorSize)
     Padded = (at + sectorSize - 1) / sectorSize * sectorSize;
 }
 
-size_t TocTrackFile::Read(uint64_t offset, size_t length, uint8_t* out) {
+size_t TocTrackStream::Read(uint64_t offset, size_t length, uint8_t* out) {
     Cause.clear();
     if (offset >= Padded) {
         return 0;
@@ -67,7 +67,7 @@ size_t TocTrackFile::Read(uint64_t offset, size_t length, uint8_t* out) {
     return done;
 }
 
-void TocTrackFile::Rest() {
+void TocTrackStream::Rest() {
     for (TrackPiece& piece : Pieces) {
         if (piece.File) {
             piece.File->Rest();

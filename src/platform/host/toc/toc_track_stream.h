@@ -3,8 +3,8 @@
 // strings them (a piece may end inside a sector; the next goes on from
 // there), samples turned round where a file keeps them big-endian, and
 // zeros to the end of the track's last sector.
-#ifndef KLANGSCHAUFEL_PLATFORM_HOST_TOC_TOC_TRACK_FILE_H
-#define KLANGSCHAUFEL_PLATFORM_HOST_TOC_TOC_TRACK_FILE_H
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_TOC_TOC_TRACK_STREAM_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_TOC_TOC_TRACK_STREAM_H
 
 #include <stdint.h>
 
@@ -26,9 +26,9 @@ struct TrackPiece {
     bool Swap;
 };
 
-class TocTrackFile : public DiscFile {
+class TocTrackStream : public DiscFile {
    public:
-    TocTrackFile(std::vector<TrackPiece> pieces, uint32_t sectorSize);
+    TocTrackStream(std::vector<TrackPiece> pieces, uint32_t sectorSize);
 
     uint64_t Size() const override { return Padded; }
     size_t Read(uint64_t offset, size_t length, uint8_t* out) override;
