@@ -63,8 +63,8 @@ Drive::Drive(DriveSetup setup) : Setup(std::move(setup)) {
 
 void Drive::LoadDisc(const std::string& path) {
     std::string error;
-    DiscImage disc;
-    if (!LoadDiscImage(path, &disc, &error)) {
+    DiscDescription disc;
+    if (!LoadDiscDescription(path, &disc, &error)) {
         fprintf(stderr, "fake drive: %s\n", error.c_str());
         exit(125);
     }
@@ -149,7 +149,7 @@ void Drive::Describe(struct stat* info) const {
 
 off_t Drive::Seek(int descriptor, off_t offset, int whence) {
     off_t& position = Descriptors[descriptor];
-    const DiscImage* disc = Disc();
+    const DiscDescription* disc = Disc();
     const off_t end = disc != nullptr ? static_cast<off_t>(disc->LeadOut()) * UserDataSize : 0;
     const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position : end;
     if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || base + offset < 0) {
@@ -163,7 +163,7 @@ off_t Drive::Seek(int descriptor, off_t offset, int whence) {
 ssize_t Drive::ReadBlocks(off_t* position, uint8_t* out, size_t size) {
     // The block layer fails a request that meets a unit attention.
     Sense sense = TakeAttention() ? MediumChanged : Sense{};
-    const DiscImage* disc = Disc();
+    const DiscDescription* disc = Disc();
     const off_t end = disc != nullptr ? static_cast<off_t>(disc->LeadOut()) * UserDataSize : 0;
     size = static_cast<size_t>(
         std::min<off_t>(static_cast<off_t>(size), std::max<off_t>(end - *position, 0)));
@@ -225,7 +225,7 @@ Sense Drive::FetchSector(int32_t sector, uint8_t* raw) {
     Wait(Setup.DelayMicroseconds);
     Sense failed = MediumError;
     failed.Sector = sector;
-    const DiscImage* disc = Disc();
+    const DiscDescription* disc = Disc();
     if (disc == nullptr) {
         failed = NotReady();
         failed.Sector = sector;

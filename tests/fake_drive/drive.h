@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "disc_image.h"
+#include "disc_description.h"
 #include "drive_setup.h"
 
 namespace fakedrive {
@@ -46,7 +46,7 @@ class Drive {
     bool Gone() const { return State == Bay::Gone; }
     bool TrayOpen() const { return State == Bay::TrayOpen; }
     // The disc in the drive; nullptr with the tray open or no disc in it.
-    const DiscImage* Disc() const { return State == Bay::Disc ? &Medium : nullptr; }
+    const DiscDescription* Disc() const { return State == Bay::Disc ? &Medium : nullptr; }
     // What a command that needs a disc gets without one.
     Sense NotReady() const;
     // What a command that reaches the medium meets first: a change that is
@@ -70,7 +70,7 @@ class Drive {
     ssize_t ReadAt(int descriptor, void* out, size_t size, off_t at);
 
     // One sector as the read head finds it: the faults first, then the
-    // image; the drive's delay is spent on it either way.
+    // disc's sectors; the drive's delay is spent on them either way.
     Sense FetchSector(int32_t sector, uint8_t* raw);
     // Every read request counts, whatever became of it: a change may be due,
     // for the next command that reaches the medium. Until then the disc is
@@ -94,7 +94,7 @@ class Drive {
 
     DriveSetup Setup;
     Bay State = Bay::Empty;
-    DiscImage Medium;
+    DiscDescription Medium;
     bool ChangePending = false;
     bool ChangeDue = false;
     bool Attention = false;  // a change mid-run, not yet met by a command

@@ -4,8 +4,8 @@
 The drive (libfake_drive.so, built from this folder) is preloaded into a
 program and answers the kernel's CD-ROM interface for one device path, below
 libcdio: open and stat find a block device there, and the CD-ROM ioctls and
-MMC packets are answered from a description of a disc (disc_image.h) that
-points into BIN files made by the disc fixtures. Faults come from the
+MMC packets are answered from a description of a disc (disc_description.h)
+that points into BIN files made by the disc fixtures. Faults come from the
 environment (drive_setup.h). Every request that reaches the drive is logged,
 so a test counts the reads, refusals and media-change questions itself.
 """

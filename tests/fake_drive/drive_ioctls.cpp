@@ -23,7 +23,7 @@ constexpr int Capabilities = CDC_CLOSE_TRAY | CDC_OPEN_TRAY | CDC_LOCK | CDC_SEL
                              CDC_RESET | CDC_DRIVE_STATUS | CDC_GENERIC_PACKET | CDC_CD_R |
                              CDC_CD_RW | CDC_DVD;
 
-const Track* FindTrack(const DiscImage& disc, int number) {
+const Track* FindTrack(const DiscDescription& disc, int number) {
     for (const Track& track : disc.Tracks) {
         if (track.Number == number) {
             return &track;
@@ -55,7 +55,7 @@ int Answer(Drive& drive,
 }
 
 int ReadTocHeader(Drive& drive, cdrom_tochdr* header) {
-    const DiscImage* disc = drive.Disc();
+    const DiscDescription* disc = drive.Disc();
     if (disc == nullptr) {
         return Answer(drive, "CDROMREADTOCHDR", -1, ENOMEDIUM);
     }
@@ -66,7 +66,7 @@ int ReadTocHeader(Drive& drive, cdrom_tochdr* header) {
 
 int ReadTocEntry(Drive& drive, cdrom_tocentry* entry) {
     const std::string request = "CDROMREADTOCENTRY track=" + std::to_string(entry->cdte_track);
-    const DiscImage* disc = drive.Disc();
+    const DiscDescription* disc = drive.Disc();
     if (entry->cdte_format != CDROM_MSF && entry->cdte_format != CDROM_LBA) {
         return Answer(drive, request, -1, EINVAL);
     }
@@ -99,7 +99,7 @@ int MultiSession(Drive& drive, cdrom_multisession* session) {
     // The kernel answers from what it learnt when the disc came in: the start
     // of the last session's first track, 0 on a disc of one session (and
     // without a disc).
-    const DiscImage* disc = drive.Disc();
+    const DiscDescription* disc = drive.Disc();
     int32_t start = 0;
     bool extended = false;
     if (disc != nullptr && disc->Sessions() > 1) {
@@ -124,7 +124,7 @@ int DriveStatus(Drive& drive) {
 }
 
 int DiscStatus(Drive& drive) {
-    const DiscImage* disc = drive.Disc();
+    const DiscDescription* disc = drive.Disc();
     int status = CDS_NO_DISC;
     if (disc != nullptr) {
         int audio = 0;

@@ -3,7 +3,7 @@
 // the process it is preloaded into:
 //
 //   FAKE_DRIVE_DEVICE        the device path it answers for (/dev/cdrom)
-//   FAKE_DRIVE_DISC          the disc's description (see disc_image.h); unset
+//   FAKE_DRIVE_DISC          the disc's description (see disc_description.h); unset
 //                            or empty: no disc in the drive
 //   FAKE_DRIVE_TRAY          "open": the tray is open, no disc
 //   FAKE_DRIVE_BAD           sectors that never read: "1200,1201"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The C library's own file calls, found behind the fake drive's: the drive
-// reads its image and writes its log through these, never through the names
+// reads its disc's files and writes its log through these, never through the names
 // it answers itself.
 #ifndef KLANGSCHAUFEL_TESTS_FAKE_DRIVE_LIBC_CALLS_H
 #define KLANGSCHAUFEL_TESTS_FAKE_DRIVE_LIBC_CALLS_H

@@ -102,7 +102,7 @@ void PutAddress(uint8_t* p, int32_t sector, bool msf) {
 }
 
 // Format 0: the tracks from `first` on and the disc's lead-out.
-Sense FormattedToc(Packet* packet, const DiscImage& disc, bool msf, int first) {
+Sense FormattedToc(Packet* packet, const DiscDescription& disc, bool msf, int first) {
     const int last = disc.Tracks.back().Number;
     if (first > last && first != CDROM_LEADOUT) {
         return InvalidField;
@@ -126,7 +126,7 @@ Sense FormattedToc(Packet* packet, const DiscImage& disc, bool msf, int first) {
 }
 
 // Format 1: the first track of the last session.
-Sense SessionInfo(Packet* packet, const DiscImage& disc, bool msf) {
+Sense SessionInfo(Packet* packet, const DiscDescription& disc, bool msf) {
     const Track* first = nullptr;
     for (const Track& track : disc.Tracks) {
         if (track.Session == disc.Sessions() && first == nullptr) {
@@ -180,7 +180,7 @@ void PutQEntry(std::vector<uint8_t>* reply,
 // give them: A0 (first track and disc type), A1 (last track), A2 (the
 // session's lead-out), its tracks, then for every session but the last B0
 // (where the next session's program area begins) and, in the first, C0.
-Sense FullToc(Packet* packet, const DiscImage& disc) {
+Sense FullToc(Packet* packet, const DiscDescription& disc) {
     std::vector<uint8_t> reply(4, 0);
     for (int session = 1; session <= disc.Sessions(); ++session) {
         std::vector<const Track*> tracks;
@@ -238,7 +238,7 @@ Sense ReadToc(Packet* packet, Drive& drive) {
     if (!ready.Good()) {
         return ready;
     }
-    const DiscImage* disc = drive.Disc();
+    const DiscDescription* disc = drive.Disc();
     switch (format) {
         case 0:
             return FormattedToc(packet, *disc, msf, command[6]);
@@ -306,7 +306,7 @@ Sense ReadCapacity(Packet* packet, Drive& drive) {
     if (!ready.Good()) {
         return ready;
     }
-    const DiscImage* disc = drive.Disc();
+    const DiscDescription* disc = drive.Disc();
     std::vector<uint8_t> reply(8, 0);
     PutBigEndian(&reply[0], static_cast<uint32_t>(disc->LeadOut() - 1), 4);
     PutBigEndian(&reply[4], UserDataSize, 4);
@@ -378,7 +378,7 @@ Sense ReadCd(Packet* packet, Drive& drive) {
     if (!ready.Good()) {
         return ready;
     }
-    const DiscImage* disc = drive.Disc();
+    const DiscDescription* disc = drive.Disc();
     // A drive that takes fewer blocks a request refuses more outright.
     if ((drive.MaxBlocks() != 0 && count > drive.MaxBlocks()) || (fields & 0x06) != 0 ||
         (command[10] & 7) != 0 || expected > 5) {

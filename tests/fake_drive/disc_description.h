@@ -16,8 +16,8 @@
 // zeros. mode2 tracks hold XA form 1 sectors. `cdtext` names a file of the
 // lead-in's CD-TEXT packs (18 bytes each, CRC included), as READ TOC format
 // 5 hands them out; without it the disc has none.
-#ifndef KLANGSCHAUFEL_TESTS_FAKE_DRIVE_DISC_IMAGE_H
-#define KLANGSCHAUFEL_TESTS_FAKE_DRIVE_DISC_IMAGE_H
+#ifndef KLANGSCHAUFEL_TESTS_FAKE_DRIVE_DISC_DESCRIPTION_H
+#define KLANGSCHAUFEL_TESTS_FAKE_DRIVE_DISC_DESCRIPTION_H
 
 #include <stdint.h>
 
@@ -50,7 +50,7 @@ struct SectorFile {
     std::string Path;
 };
 
-struct DiscImage {
+struct DiscDescription {
     std::vector<Track> Tracks;      // in order of their numbers
     std::vector<int32_t> LeadOuts;  // where each session's lead-out begins
     std::vector<SectorFile> Files;
@@ -62,15 +62,15 @@ struct DiscImage {
 };
 
 // Reads a description; false with the reason when it is not one.
-bool LoadDiscImage(const std::string& path, DiscImage* disc, std::string* error);
+bool LoadDiscDescription(const std::string& path, DiscDescription* disc, std::string* error);
 
 // The track a sector belongs to; nullptr past the lead-out and between one
 // session's lead-out and the next session's first track, where the drive
 // finds nothing it can read.
-const Track* TrackAt(const DiscImage& disc, int32_t sector);
+const Track* TrackAt(const DiscDescription& disc, int32_t sector);
 
 // The sector's 2,352 bytes; false when its file cannot be read.
-bool ReadRawSector(const DiscImage& disc, int32_t sector, uint8_t* out);
+bool ReadRawSector(const DiscDescription& disc, int32_t sector, uint8_t* out);
 
 }  // namespace fakedrive
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "disc_image.h"
+#include "disc_description.h"
 
 #include <fcntl.h>
 #include <string.h>
@@ -41,7 +41,7 @@ bool ParseMode(const std::string& word, SectorMode* mode) {
 }
 
 // One line into the disc; false when it says nothing the reader knows.
-bool ParseLine(const std::string& line, DiscImage* disc) {
+bool ParseLine(const std::string& line, DiscDescription* disc) {
     std::istringstream words(line);
     std::string keyword;
     words >> keyword;
@@ -85,7 +85,7 @@ bool ParseLine(const std::string& line, DiscImage* disc) {
 
 // Tracks numbered one after the other, each session's tracks before its
 // lead-out and after the lead-out of the session before.
-bool Consistent(const DiscImage& disc) {
+bool Consistent(const DiscDescription& disc) {
     if (disc.Tracks.empty() || disc.LeadOuts.empty()) {
         return false;
     }
@@ -109,7 +109,7 @@ bool Consistent(const DiscImage& disc) {
 
 }  // namespace
 
-bool LoadDiscImage(const std::string& path, DiscImage* disc, std::string* error) {
+bool LoadDiscDescription(const std::string& path, DiscDescription* disc, std::string* error) {
     std::string text;
     if (!ReadWholeFile(path, &text)) {
         *error = path + ": " + strerror(errno);
@@ -132,7 +132,7 @@ bool LoadDiscImage(const std::string& path, DiscImage* disc, std::string* error)
     return true;
 }
 
-const Track* TrackAt(const DiscImage& disc, int32_t sector) {
+const Track* TrackAt(const DiscDescription& disc, int32_t sector) {
     const Track* found = nullptr;
     for (const Track& track : disc.Tracks) {
         if (track.Start <= sector) {
@@ -149,7 +149,7 @@ const Track* TrackAt(const DiscImage& disc, int32_t sector) {
     return found;
 }
 
-bool ReadRawSector(const DiscImage& disc, int32_t sector, uint8_t* out) {
+bool ReadRawSector(const DiscDescription& disc, int32_t sector, uint8_t* out) {
     for (const SectorFile& file : disc.Files) {
         if (sector < file.First || sector - file.First >= file.Count) {
             continue;
