@@ -54,7 +54,7 @@ TEST(CommandLine, OptionsAndTheDiscStandAnywhereAmongTheTracks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
         const CommandLine line = Read(c.Given);
-        EXPECT_EQ(line.Asked, Request::Run) << line.Mistake;
+        EXPECT_EQ(line.Asked, Action::Run) << line.Mistake;
         EXPECT_EQ(line.Disc, c.Disc);
         EXPECT_EQ(line.Output, c.Output);
         EXPECT_FALSE(line.ListOnly);
@@ -82,7 +82,7 @@ TEST(CommandLine, WhatIsRecordedOfTheRip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
         const CommandLine line = Read(c.Given);
-        EXPECT_EQ(line.Asked, Request::Run) << line.Mistake;
+        EXPECT_EQ(line.Asked, Action::Run) << line.Mistake;
         EXPECT_EQ(line.Log, c.Log);
         EXPECT_EQ(line.AccurateRip, c.AccurateRip);
         EXPECT_EQ(line.Names, c.Names);
@@ -96,7 +96,7 @@ TEST(CommandLine, ListingAsksForATrackNoDiscHas) {
          {Words{"-l"}, Words{"--list", "1", "x"}, Words{"3", "-lo", "o"}, Words{"-ol", "a.cue"}}) {
         SCOPED_TRACE(testing::PrintToString(given));
         const CommandLine line = Read(given);
-        EXPECT_EQ(line.Asked, Request::Run);
+        EXPECT_EQ(line.Asked, Action::Run);
         EXPECT_EQ(line.ListOnly, (given != Words{"-ol", "a.cue"}));
         if (line.ListOnly) {
             EXPECT_EQ(line.Parameters, (Words{"100"}));
@@ -110,34 +110,34 @@ TEST(CommandLine, ListingAsksForATrackNoDiscHas) {
 TEST(CommandLine, HelpVersionAndMistakesInTheOrderMet) {
     struct Case {
         Words Given;
-        Request Asked;
+        Action Asked;
         std::string Mistake;
     } cases[] = {
-        {{"--help"}, Request::Help, ""},
-        {{"1", "-h", "-v"}, Request::Help, ""},
-        {{"-lh"}, Request::Help, ""},
-        {{"--version", "--bogus"}, Request::Version, ""},
-        {{"x.cue", "--version", "-h"}, Request::Version, ""},
-        {{"-v", "--help"}, Request::Mistake, "unknown option '-v'"},
-        {{"-Q"}, Request::Mistake, "unknown option '-Q'"},
-        {{"--helpme"}, Request::Mistake, "unknown option '--helpme'"},
-        {{"--list=2"}, Request::Mistake, "option '--list' takes no value"},
-        {{"--help=x"}, Request::Mistake, "option '--help' takes no value"},
-        {{"-lv"}, Request::Mistake, "unknown option '-v' in '-lv'"},
-        {{"-"}, Request::Mistake, "unknown option '-'"},
-        {{"--1"}, Request::Mistake, "unknown option '--1'"},
-        {{"1", "-d"}, Request::Mistake, "option '-d' needs a disc"},
-        {{"--disc="}, Request::Mistake, "option '--disc' needs a disc"},
-        {{"--output"}, Request::Mistake, "option '--output' needs a folder"},
-        {{"-o", ""}, Request::Mistake, "option '-o' needs a folder"},
-        {{"a.cue", "b.cue"}, Request::Mistake, "two discs, 'a.cue' and 'b.cue'"},
-        {{"-d", "/dev/sr0", "/dev/sr1"}, Request::Mistake, "two discs, '/dev/sr0' and '/dev/sr1'"},
-        {{"-o", "a", "--output=b"}, Request::Mistake, "two output folders, 'a' and 'b'"},
-        {{"--log"}, Request::Mistake, "option '--log' needs a file"},
-        {{"--accuraterip="}, Request::Mistake, "option '--accuraterip' needs a file"},
-        {{"--log=a", "--log", "b"}, Request::Mistake, "two files for '--log', 'a' and 'b'"},
-        {{"--names=yes"}, Request::Mistake, "option '--names' takes no value"},
-        {{"--namez"}, Request::Mistake, "unknown option '--namez'"},
+        {{"--help"}, Action::Help, ""},
+        {{"1", "-h", "-v"}, Action::Help, ""},
+        {{"-lh"}, Action::Help, ""},
+        {{"--version", "--bogus"}, Action::Version, ""},
+        {{"x.cue", "--version", "-h"}, Action::Version, ""},
+        {{"-v", "--help"}, Action::Mistake, "unknown option '-v'"},
+        {{"-Q"}, Action::Mistake, "unknown option '-Q'"},
+        {{"--helpme"}, Action::Mistake, "unknown option '--helpme'"},
+        {{"--list=2"}, Action::Mistake, "option '--list' takes no value"},
+        {{"--help=x"}, Action::Mistake, "option '--help' takes no value"},
+        {{"-lv"}, Action::Mistake, "unknown option '-v' in '-lv'"},
+        {{"-"}, Action::Mistake, "unknown option '-'"},
+        {{"--1"}, Action::Mistake, "unknown option '--1'"},
+        {{"1", "-d"}, Action::Mistake, "option '-d' needs a disc"},
+        {{"--disc="}, Action::Mistake, "option '--disc' needs a disc"},
+        {{"--output"}, Action::Mistake, "option '--output' needs a folder"},
+        {{"-o", ""}, Action::Mistake, "option '-o' needs a folder"},
+        {{"a.cue", "b.cue"}, Action::Mistake, "two discs, 'a.cue' and 'b.cue'"},
+        {{"-d", "/dev/sr0", "/dev/sr1"}, Action::Mistake, "two discs, '/dev/sr0' and '/dev/sr1'"},
+        {{"-o", "a", "--output=b"}, Action::Mistake, "two output folders, 'a' and 'b'"},
+        {{"--log"}, Action::Mistake, "option '--log' needs a file"},
+        {{"--accuraterip="}, Action::Mistake, "option '--accuraterip' needs a file"},
+        {{"--log=a", "--log", "b"}, Action::Mistake, "two files for '--log', 'a' and 'b'"},
+        {{"--names=yes"}, Action::Mistake, "option '--names' takes no value"},
+        {{"--namez"}, Action::Mistake, "unknown option '--namez'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
@@ -169,7 +169,7 @@ TEST(CommandLine, ReadsOptionsAsGetoptLongDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
         const CommandLine line = Read(c.Given);
-        EXPECT_EQ(line.Asked, Request::Run) << line.Mistake;
+        EXPECT_EQ(line.Asked, Action::Run) << line.Mistake;
         EXPECT_EQ(line.Disc, c.Disc);
         EXPECT_EQ(line.Output, c.Output);
         EXPECT_EQ(line.Log, c.Log);
@@ -182,19 +182,19 @@ TEST(CommandLine, ReadsOptionsAsGetoptLongDoes) {
 TEST(CommandLine, TellsWhatGetoptLongCouldNotRead) {
     struct Case {
         Words Given;
-        Request Asked;
+        Action Asked;
         std::string Mistake;
     } cases[] = {
-        {{"--he"}, Request::Help, ""},
-        {{"--v", "-x"}, Request::Version, ""},
-        {{"--l", "x.log"}, Request::Mistake, "option '--l' is ambiguous: '--list' or '--log'"},
-        {{"--l=x.log"}, Request::Mistake, "option '--l' is ambiguous: '--list' or '--log'"},
-        {{"--li=2"}, Request::Mistake, "option '--list' takes no value"},
-        {{"--acc"}, Request::Mistake, "option '--accuraterip' needs a file"},
-        {{"--out="}, Request::Mistake, "option '--output' needs a folder"},
-        {{"-lo"}, Request::Mistake, "option '-o' needs a folder"},
-        {{"--=x"}, Request::Mistake, "unknown option '--=x'"},
-        {{"--lists"}, Request::Mistake, "unknown option '--lists'"},
+        {{"--he"}, Action::Help, ""},
+        {{"--v", "-x"}, Action::Version, ""},
+        {{"--l", "x.log"}, Action::Mistake, "option '--l' is ambiguous: '--list' or '--log'"},
+        {{"--l=x.log"}, Action::Mistake, "option '--l' is ambiguous: '--list' or '--log'"},
+        {{"--li=2"}, Action::Mistake, "option '--list' takes no value"},
+        {{"--acc"}, Action::Mistake, "option '--accuraterip' needs a file"},
+        {{"--out="}, Action::Mistake, "option '--output' needs a folder"},
+        {{"-lo"}, Action::Mistake, "option '-o' needs a folder"},
+        {{"--=x"}, Action::Mistake, "unknown option '--=x'"},
+        {{"--lists"}, Action::Mistake, "unknown option '--lists'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
@@ -204,7 +204,7 @@ TEST(CommandLine, TellsWhatGetoptLongCouldNotRead) {
     }
     // A reading that ended inside a word of letters leaves nothing behind
     // for the next one.
-    EXPECT_EQ(Read({"-hl"}).Asked, Request::Help);
+    EXPECT_EQ(Read({"-hl"}).Asked, Action::Help);
     EXPECT_FALSE(Read({"2"}).ListOnly);
 }
 
@@ -227,7 +227,7 @@ TEST(CommandLine, WordsThatAreNoNumberKeepTheirMeaningAndAreNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
         const CommandLine line = Read(c.Given);
-        EXPECT_EQ(line.Asked, Request::Run);
+        EXPECT_EQ(line.Asked, Action::Run);
         EXPECT_EQ(line.Parameters, c.Given);
         EXPECT_EQ(line.Notes, c.Notes);
     }
@@ -252,7 +252,7 @@ TEST(CommandLine, ReadsNumbersAsTheProgramDoes) {
         // the words after a first one count unless it means every track.
         const CommandLine line = Read({word, "x"});
         if (word[0] == '-' && !number) {
-            EXPECT_EQ(line.Asked, Request::Mistake);  // then it is an option
+            EXPECT_EQ(line.Asked, Action::Mistake);  // then it is an option
             continue;
         }
         const Words expected =

@@ -41,8 +41,8 @@ class CueDisc : public LaidOutDisc {
         bool NextBeginsIn(const std::vector<CueTrack>& tracks, size_t file) const {
             return Next < tracks.size() && tracks[Next].Begin.File == file;
         }
-        bool NextBeginsAt(const std::vector<CueTrack>& tracks, size_t file, int64_t frame) const {
-            return NextBeginsIn(tracks, file) && tracks[Next].Begin.Frame == frame;
+        bool NextBeginsAt(const std::vector<CueTrack>& tracks, size_t file, int64_t sector) const {
+            return NextBeginsIn(tracks, file) && tracks[Next].Begin.Sector == sector;
         }
     };
 
@@ -58,12 +58,12 @@ class CueDisc : public LaidOutDisc {
     int64_t SectorsToFileEnd(const CueSheet& sheet,
                              size_t f,
                              const CueTrack& track,
-                             int64_t frame,
+                             int64_t sector,
                              uint64_t byte,
                              std::vector<std::string>* notes) const;
     bool MakeTable(const CueSheet& sheet, std::string* error);
     const Extent* ExtentHolding(const FilePlace& place) const;
-    void AddExtent(int64_t count, int file, int64_t frame, uint64_t offset, TrackMode mode);
+    void AddExtent(int64_t count, int file, int64_t sector, uint64_t offset, TrackMode mode);
     void AddGap(int64_t count, TrackMode mode);
 
     DiscLabels Names;
@@ -93,8 +93,8 @@ bool CueDisc::OpenFiles(const CueSheet& sheet, const std::string& folder, std::s
     return true;
 }
 
-void CueDisc::AddExtent(int64_t count, int file, int64_t frame, uint64_t offset, TrackMode mode) {
-    LayExtent(Extent{End, count, file, frame, offset, FileSectorSize(mode), mode});
+void CueDisc::AddExtent(int64_t count, int file, int64_t sector, uint64_t offset, TrackMode mode) {
+    LayExtent(Extent{End, count, file, sector, offset, FileSectorSize(mode), mode});
 }
 
 void CueDisc::AddGap(int64_t count, TrackMode mode) {
@@ -142,17 +142,17 @@ void CueDisc::PlaceFile(const CueSheet& sheet,
                         std::vector<std::string>* notes) {
     const std::vector<CueTrack>& tracks = sheet.Tracks;
     uint64_t byte = 0;
-    int64_t frame = 0;
+    int64_t sector = 0;
     for (;;) {
-        if (cursor->Open < 0 || cursor->NextBeginsAt(tracks, f, frame)) {
+        if (cursor->Open < 0 || cursor->NextBeginsAt(tracks, f, sector)) {
             OpenNextTrack(tracks, cursor);
         }
         const CueTrack& track = tracks[cursor->Open];
         const bool last = !cursor->NextBeginsIn(tracks, f);
-        const int64_t count = last ? SectorsToFileEnd(sheet, f, track, frame, byte, notes)
-                                   : tracks[cursor->Next].Begin.Frame - frame;
-        AddExtent(count, static_cast<int>(f), frame, byte, track.Mode);
-        frame += count;
+        const int64_t count = last ? SectorsToFileEnd(sheet, f, track, sector, byte, notes)
+                                   : tracks[cursor->Next].Begin.Sector - sector;
+        AddExtent(count, static_cast<int>(f), sector, byte, track.Mode);
+        sector += count;
         byte += static_cast<uint64_t>(count) * FileSectorSize(track.Mode);
         if (last) {
             return;
@@ -180,20 +180,20 @@ void CueDisc::OpenNextTrack(const std::vector<CueTrack>& tracks, TrackCursor* cu
 // track follows the lead-out and lead-in, and its pregap, when the sheet
 // gives it none (no PREGAP, no INDEX 00), is the one the Blue Book sets.
 void CueDisc::AddSessionGap(const CueTrack& first) {
-    const bool pregapGiven = first.Pregap > 0 || first.Begin.Frame != first.Index1.Frame ||
+    const bool pregapGiven = first.Pregap > 0 || first.Begin.Sector != first.Index1.Sector ||
                              first.Begin.File != first.Index1.File;
     AddExtent(FirstLeadOutSectors + SessionLeadInSectors + (pregapGiven ? 0 : SessionPregapSectors),
               Unreadable, 0, 0, first.Mode);
 }
 
-// The sectors of `track` from `frame` (`byte`) to the end of file `f`. A
+// The sectors of `track` from `sector` (`byte`) to the end of file `f`. A
 // part of a sector at the end counts as one, which fails to read; the user
 // is told. A file that stops short of the track's INDEX 01 still gives the
 // track the place the sheet claims; the missing sectors fail.
 int64_t CueDisc::SectorsToFileEnd(const CueSheet& sheet,
                                   size_t f,
                                   const CueTrack& track,
-                                  int64_t frame,
+                                  int64_t sector,
                                   uint64_t byte,
                                   std::vector<std::string>* notes) const {
     const uint32_t size = FileSectorSize(track.Mode);
@@ -203,7 +203,7 @@ int64_t CueDisc::SectorsToFileEnd(const CueSheet& sheet,
         notes->push_back(ShortFileNote(sheet.Files[f].Line, Paths[f], size - left % size));
     }
     if (track.Index1.File == f) {
-        count = std::max(count, track.Index1.Frame + 1 - frame);
+        count = std::max(count, track.Index1.Sector + 1 - sector);
     }
     return count;
 }
@@ -217,7 +217,7 @@ bool CueDisc::MakeTable(const CueSheet& sheet, std::string* error) {
             *error = AtLine(track.Line) + "its INDEX 01 lies in no file";
             return false;
         }
-        const int64_t start = at->Start + (track.Index1.Frame - at->Frame);
+        const int64_t start = at->Start + (track.Index1.Sector - at->FileSector);
         Table.Tracks.push_back(TrackEntry{static_cast<int32_t>(start), track.Control});
     }
     Table.LeadOut = static_cast<int32_t>(End);
@@ -226,8 +226,8 @@ bool CueDisc::MakeTable(const CueSheet& sheet, std::string* error) {
 
 const CueDisc::Extent* CueDisc::ExtentHolding(const FilePlace& place) const {
     for (const Extent& e : Extents) {
-        if (e.File == static_cast<int>(place.File) && place.Frame >= e.Frame &&
-            place.Frame < e.Frame + e.Count) {
+        if (e.File == static_cast<int>(place.File) && place.Sector >= e.FileSector &&
+            place.Sector < e.FileSector + e.Count) {
             return &e;
         }
     }

@@ -62,9 +62,9 @@ bool ParseNumber(const std::string& text, int limit, int* value) {
     return true;
 }
 
-// mm:ss:ff as a count of frames. Minutes may pass 99: a position in a large
+// mm:ss:ff as a count of sectors. Minutes may pass 99: a position in a large
 // file is not a disc address.
-bool ParseMsf(const std::string& text, int64_t* frames) {
+bool ParseMsf(const std::string& text, int64_t* sectors) {
     size_t first = text.find(':');
     size_t second = first == std::string::npos ? first : text.find(':', first + 1);
     if (second == std::string::npos) {
@@ -76,7 +76,7 @@ bool ParseMsf(const std::string& text, int64_t* frames) {
         !ParseNumber(text.substr(second + 1), FramesPerSecond - 1, &frame)) {
         return false;
     }
-    *frames = FramesOf(Msf{minute, sec, frame});
+    *sectors = FramesOf(Msf{minute, sec, frame});
     return true;
 }
 
@@ -292,7 +292,7 @@ bool Parser::Index(const std::vector<std::string>& words, std::string* problem) 
         *problem = TrackName(track.Number) + " is data and cannot continue in a sound file";
         return false;
     }
-    if (track.Begin.Frame < 0) {
+    if (track.Begin.Sector < 0) {
         track.Begin = place;
     }
     if (number == 1) {
@@ -356,7 +356,7 @@ bool Parser::Remark(const std::vector<std::string>& words, std::string* problem)
 // Called before the next TRACK and at the end: the track that was being read
 // must have its INDEX 01.
 bool Parser::TrackComplete(std::string* problem) {
-    if (Sheet->Tracks.empty() || Sheet->Tracks.back().Index1.Frame >= 0) {
+    if (Sheet->Tracks.empty() || Sheet->Tracks.back().Index1.Sector >= 0) {
         return true;
     }
     ProblemLine = Sheet->Tracks.back().Line;

@@ -29,7 +29,7 @@ struct CueFile {
 // A place in one of the sheet's files, in sectors from the file's start.
 struct FilePlace {
     size_t File = 0;
-    int64_t Frame = -1;  // -1: not given
+    int64_t Sector = -1;  // -1: not given
 };
 
 struct CueTrack {

@@ -35,10 +35,10 @@ class LaidOutDisc : public DiscSource {
     struct Extent {
         int64_t Start;  // HSG sector of the first
         int64_t Count;
-        int File;         // index into Files, or Gap, or Unreadable
-        int64_t Frame;    // the first sector's place in the file, in sectors
-        uint64_t Offset;  // and in bytes
-        uint32_t Stride;  // bytes a sector takes in the file
+        int File;            // index into Files, or Gap, or Unreadable
+        int64_t FileSector;  // the first sector's place in the file, in sectors
+        uint64_t Offset;     // and in bytes
+        uint32_t Stride;     // bytes a sector takes in the file
         TrackMode Mode;
     };
 

@@ -108,7 +108,7 @@ class Reader {
         }
         opterr = 0;  // the mistakes are told as this program tells them
         optind = 0;  // a reading starts afresh, not inside the last one's word
-        while (Line.Asked == Request::Run) {
+        while (Line.Asked == Action::Run) {
             const int at = optind > 0 ? optind : 1;  // the word getopt reads next
             const int code =
                 getopt_long(Count, seen.data(), letters.c_str(), names.data(), nullptr);
@@ -118,10 +118,10 @@ class Reader {
             Take(code, at);
         }
         // After --, every word is a disc or a track.
-        for (int at = optind; at < Count && Line.Asked == Request::Run; ++at) {
+        for (int at = optind; at < Count && Line.Asked == Action::Run; ++at) {
             Word(Words[at]);
         }
-        if (Line.Asked == Request::Run) {
+        if (Line.Asked == Action::Run) {
             SettleParameters();
         }
         return Line;
@@ -134,7 +134,7 @@ class Reader {
     std::vector<std::string> Tracks;
 
     void Mistake(const std::string& what) {
-        Line.Asked = Request::Mistake;
+        Line.Asked = Action::Mistake;
         Line.Mistake = what;
     }
 
@@ -222,10 +222,10 @@ class Reader {
                 Line.Names = true;
                 break;
             case OptionId::Help:
-                Line.Asked = Request::Help;
+                Line.Asked = Action::Help;
                 break;
             case OptionId::Version:
-                Line.Asked = Request::Version;
+                Line.Asked = Action::Version;
                 break;
         }
     }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-enum class Request {
+// What the command line asks the program to do.
+enum class Action {
     Run,      // the program, with Parameters
     Help,     // -h, --help: the usage text
     Version,  // --version
@@ -16,7 +17,7 @@ enum class Request {
 };
 
 struct CommandLine {
-    Request Asked = Request::Run;
+    Action Asked = Action::Run;
     std::string Disc;    // empty: SCHAUFEL_CDROM, else /dev/cdrom
     std::string Output;  // the folder for the track files; empty: the current one
     bool ListOnly = false;

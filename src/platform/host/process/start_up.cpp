@@ -149,16 +149,16 @@ void OpenStandardDescriptors() {
 void TakeCommandLine(int argc, char** argv) {
     const CommandLine line = ReadCommandLine(argc, argv);
     switch (line.Asked) {
-        case Request::Help:
+        case Action::Help:
             fputs(UsageText().c_str(), stdout);
             exit(0);
-        case Request::Version:
+        case Action::Version:
             PrintVersion();
             exit(0);
-        case Request::Mistake:
+        case Action::Mistake:
             fprintf(stderr, "schaufel: %s; try 'schaufel --help'\n", line.Mistake.c_str());
             exit(UsageErrorCode);
-        case Request::Run:
+        case Action::Run:
             break;
     }
     for (const std::string& note : line.Notes) {

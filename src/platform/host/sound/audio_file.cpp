@@ -10,8 +10,8 @@ namespace cdrom {
 
 namespace {
 
-constexpr sf_count_t FramesPerSector = 588;
-constexpr uint32_t BytesPerFrame = 4;
+constexpr sf_count_t SamplesPerSector = 588;
+constexpr uint32_t BytesPerSample = 4;
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "decoded samples are handed on as they lie in memory: little-endian, as on a CD");
@@ -104,7 +104,7 @@ bool AudioFile::Open(const std::string& path, std::string* reason) {
 // CD audio.
 bool AudioFile::StartDecoding(std::string* reason) {
     At = 0;
-    Frame = 0;
+    NextSample = 0;
     SF_VIRTUAL_IO io{Length, Seek, ReadBytes, nullptr, Tell};
     Sound = sf_open_virtual(&io, SFM_READ, &Info, this);
     if (Sound == nullptr) {
@@ -131,7 +131,7 @@ bool AudioFile::StartDecoding(std::string* reason) {
     if (opus && !TakeOpus(reason)) {
         return false;
     }
-    Frames = Opus ? Opus->Frames() : Info.frames;
+    Samples = Opus ? Opus->Samples() : Info.frames;
     // Float and compressed sources are scaled to 16 bits; past full scale
     // they must clip, not wrap round.
     sf_command(Sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -160,12 +160,12 @@ void AudioFile::Rest() {
 }
 
 uint64_t AudioFile::Size() const {
-    const sf_count_t sectors = (Frames + FramesPerSector - 1) / FramesPerSector;
-    return static_cast<uint64_t>(sectors * FramesPerSector) * BytesPerFrame;
+    const sf_count_t sectors = (Samples + SamplesPerSector - 1) / SamplesPerSector;
+    return static_cast<uint64_t>(sectors * SamplesPerSector) * BytesPerSample;
 }
 
 size_t AudioFile::Read(uint64_t offset, size_t length, uint8_t* out) {
-    if (offset % BytesPerFrame != 0 || length % BytesPerFrame != 0 || offset + length > Size()) {
+    if (offset % BytesPerSample != 0 || length % BytesPerSample != 0 || offset + length > Size()) {
         return 0;
     }
     std::string ignored;  // told when the sheet was opened
@@ -173,13 +173,13 @@ size_t AudioFile::Read(uint64_t offset, size_t length, uint8_t* out) {
         Rest();
         return 0;
     }
-    return Decode(static_cast<sf_count_t>(offset / BytesPerFrame),
-                  static_cast<sf_count_t>(length / BytesPerFrame), out);
+    return Decode(static_cast<sf_count_t>(offset / BytesPerSample),
+                  static_cast<sf_count_t>(length / BytesPerSample), out);
 }
 
-// `wanted` frames from frame `first` into `out`; how many bytes came.
+// `wanted` samples from sample `first` into `out`; how many bytes came.
 size_t AudioFile::Decode(sf_count_t first, sf_count_t wanted, uint8_t* out) {
-    const size_t length = static_cast<size_t>(wanted) * BytesPerFrame;
+    const size_t length = static_cast<size_t>(wanted) * BytesPerSample;
     if (Opus) {
         // Its silence past the end comes out of the resampler.
         Decoded.resize(static_cast<size_t>(wanted) * 2);
@@ -189,29 +189,29 @@ size_t AudioFile::Decode(sf_count_t first, sf_count_t wanted, uint8_t* out) {
         memcpy(out, Decoded.data(), length);
         return length;
     }
-    const sf_count_t real = std::max<sf_count_t>(0, std::min(wanted, Frames - first));
+    const sf_count_t real = std::max<sf_count_t>(0, std::min(wanted, Samples - first));
     if (real > 0) {
-        if (first != Frame && sf_seek(Sound, first, SEEK_SET) != first) {
+        if (first != NextSample && sf_seek(Sound, first, SEEK_SET) != first) {
             return 0;
         }
-        Frame = first;
+        NextSample = first;
         sf_count_t got;
         if (RawPcm) {
             // The file's own bytes, straight into place: nothing to convert.
-            got = sf_read_raw(Sound, out, real * BytesPerFrame) / BytesPerFrame;
+            got = sf_read_raw(Sound, out, real * BytesPerSample) / BytesPerSample;
         } else {
             Decoded.resize(static_cast<size_t>(real) * 2);
             got = std::max<sf_count_t>(0, sf_readf_short(Sound, Decoded.data(), real));
-            memcpy(out, Decoded.data(), static_cast<size_t>(got) * BytesPerFrame);
+            memcpy(out, Decoded.data(), static_cast<size_t>(got) * BytesPerSample);
         }
         if (got != real) {
-            Frame = -1;  // wherever the decoder stopped: seek before the next read
-            return static_cast<size_t>(std::max<sf_count_t>(0, got)) * BytesPerFrame;
+            NextSample = -1;  // wherever the decoder stopped: seek before the next read
+            return static_cast<size_t>(std::max<sf_count_t>(0, got)) * BytesPerSample;
         }
-        Frame += real;
+        NextSample += real;
     }
     // The silence that fills the last sector.
-    memset(out + real * BytesPerFrame, 0, static_cast<size_t>(wanted - real) * BytesPerFrame);
+    memset(out + real * BytesPerSample, 0, static_cast<size_t>(wanted - real) * BytesPerSample);
     return length;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A sound file named by a sheet (WAVE, AIFF, FLAC, Ogg Vorbis or Opus, MP3),
 // decoded by libsndfile into the 16-bit little-endian stereo samples of CD
-// audio, 588 frames to a sector. Opus, which decodes at 48 kHz only, is
+// audio, 588 samples to a sector. Opus, which decodes at 48 kHz only, is
 // resampled to 44.1 kHz (opus_at_cd_rate.h).
 //
-// Nothing is decoded ahead: a read seeks to the frame it needs and decodes
+// Nothing is decoded ahead: a read seeks to the sample it needs and decodes
 // just what it asks for, so a 70-minute FLAC never sits in memory. The
 // decoder itself lives only while the file is read: opening a sheet checks
 // each file and closes its decoder again, and the first read after a rest
@@ -35,7 +35,7 @@ class AudioFile : public DiscFile {
     bool Open(const std::string& path, std::string* reason);
     uint64_t Size() const override;
     // The decoded audio's own bytes, before the padding to a whole sector.
-    uint64_t SoundBytes() const { return static_cast<uint64_t>(Frames) * 4; }
+    uint64_t SoundBytes() const { return static_cast<uint64_t>(Samples) * 4; }
     size_t Read(uint64_t offset, size_t length, uint8_t* out) override;
     std::string FailureCause() const override;
     void Rest() override;
@@ -56,9 +56,9 @@ class AudioFile : public DiscFile {
     sf_count_t At = 0;         // libsndfile's place in Bytes
     SNDFILE* Sound = nullptr;  // while the file is read
     SF_INFO Info{};
-    bool RawPcm = false;    // the file holds the samples as the disc does
-    sf_count_t Frames = 0;  // at 44,100 Hz
-    sf_count_t Frame = 0;   // the frame the next decode delivers
+    bool RawPcm = false;        // the file holds the samples as the disc does
+    sf_count_t Samples = 0;     // at 44,100 Hz
+    sf_count_t NextSample = 0;  // the sample the next decode delivers
     std::unique_ptr<OpusAtCdRate> Opus;
     std::vector<short> Decoded;
 };

@@ -9,14 +9,14 @@ namespace cdrom {
 
 namespace {
 
-constexpr sf_count_t CdFramesPerSector = 588;
-constexpr sf_count_t OpusFramesPerSector = 640;
+constexpr sf_count_t CdSamplesPerSector = 588;
+constexpr sf_count_t OpusSamplesPerSector = 640;
 constexpr double Ratio = 44100.0 / 48000.0;
-// The resampler's filter reaches about 160 decoded frames either side of a
-// frame (fewer at lower qualities); a sector of audio before a seek fills it.
+// The resampler's filter reaches about 160 decoded samples either side of
+// a sample (fewer at lower qualities); a sector of audio before a seek fills it.
 constexpr sf_count_t PrimingSectors = 1;
 // Decoded at a time: 16 sectors, what the program asks for in one request.
-constexpr size_t InputFrames = 16 * OpusFramesPerSector;
+constexpr size_t InputSamples = 16 * OpusSamplesPerSector;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ OpusAtCdRate::~OpusAtCdRate() {
     }
 }
 
-bool OpusAtCdRate::Open(SNDFILE* sound, sf_count_t frames, std::string* reason) {
+bool OpusAtCdRate::Open(SNDFILE* sound, sf_count_t samples, std::string* reason) {
     int error = 0;
     // Opus keeps the band up to 20 kHz. The medium converter passes 90% of
     // the 22.05 kHz a CD holds, so all of it, at about twice the cost of
@@ -38,44 +38,44 @@ bool OpusAtCdRate::Open(SNDFILE* sound, sf_count_t frames, std::string* reason) 
         return false;
     }
     Sound = sound;
-    SourceFrames = frames;
-    // Only whole frames of audio: an encoder that rounded the length up by
-    // a frame must not add a sector of silence to the disc.
-    CdFrames = frames * CdFramesPerSector / OpusFramesPerSector;
-    Input.resize(InputFrames * 2);
+    SourceSamples = samples;
+    // Only whole samples of audio: an encoder that rounded the length up by
+    // a sample must not add a sector of silence to the disc.
+    CdSamples = samples * CdSamplesPerSector / OpusSamplesPerSector;
+    Input.resize(InputSamples * 2);
     return true;
 }
 
-// Starts the resampler a sector before the sector of `frame` (the file's
-// first sector at the least), where a decoded frame meets a CD frame.
-bool OpusAtCdRate::Restart(sf_count_t frame) {
-    const sf_count_t sector = std::max<sf_count_t>(0, frame / CdFramesPerSector - PrimingSectors);
-    DecodedTo = sector * OpusFramesPerSector;
+// Starts the resampler a sector before the sector of `sample` (the file's
+// first sector at the least), where a decoded sample meets a CD sample.
+bool OpusAtCdRate::Restart(sf_count_t sample) {
+    const sf_count_t sector = std::max<sf_count_t>(0, sample / CdSamplesPerSector - PrimingSectors);
+    DecodedTo = sector * OpusSamplesPerSector;
     // Past the end there is nothing to seek to: Refill gives silence there.
-    if (DecodedTo < SourceFrames && sf_seek(Sound, DecodedTo, SEEK_SET) != DecodedTo) {
+    if (DecodedTo < SourceSamples && sf_seek(Sound, DecodedTo, SEEK_SET) != DecodedTo) {
         return false;
     }
     src_reset(Resampler);
     InputAt = InputEnd = 0;
-    Next = sector * CdFramesPerSector;
+    Next = sector * CdSamplesPerSector;
     return true;
 }
 
 // The next stretch of decoded audio; past the file's end, silence, which is
-// what the disc holds there and lets the filter's last frames out.
+// what the disc holds there and lets the filter's last samples out.
 bool OpusAtCdRate::Refill() {
     sf_count_t got = 0;
-    if (DecodedTo < SourceFrames) {
-        const sf_count_t want = std::min<sf_count_t>(InputFrames, SourceFrames - DecodedTo);
+    if (DecodedTo < SourceSamples) {
+        const sf_count_t want = std::min<sf_count_t>(InputSamples, SourceSamples - DecodedTo);
         got = sf_readf_float(Sound, Input.data(), want);
         if (got != want) {
             return false;
         }
     }
     std::fill(Input.begin() + got * 2, Input.end(), 0.0f);
-    DecodedTo += InputFrames;
+    DecodedTo += InputSamples;
     InputAt = 0;
-    InputEnd = InputFrames;
+    InputEnd = InputSamples;
     return true;
 }
 
@@ -105,7 +105,7 @@ bool OpusAtCdRate::Convert(sf_count_t count, float* out) {
 }
 
 bool OpusAtCdRate::Read(sf_count_t first, sf_count_t count, short* out) {
-    Output.resize(static_cast<size_t>(std::max(count, CdFramesPerSector)) * 2);
+    Output.resize(static_cast<size_t>(std::max(count, CdSamplesPerSector)) * 2);
     if (first != Next) {
         if (!Restart(first)) {
             Next = -1;
@@ -113,7 +113,7 @@ bool OpusAtCdRate::Read(sf_count_t first, sf_count_t count, short* out) {
         }
         // The priming sector and the start of the sector asked for.
         while (Next < first) {
-            if (!Convert(std::min(first - Next, CdFramesPerSector), Output.data())) {
+            if (!Convert(std::min(first - Next, CdSamplesPerSector), Output.data())) {
                 Next = -1;
                 return false;
             }
@@ -125,8 +125,8 @@ bool OpusAtCdRate::Read(sf_count_t first, sf_count_t count, short* out) {
     }
     // Resampled and clipped to 16 bits; the last sector's tail is silence.
     src_float_to_short_array(Output.data(), out, static_cast<int>(count * 2));
-    if (first + count > CdFrames) {
-        const sf_count_t from = std::max<sf_count_t>(0, CdFrames - first);
+    if (first + count > CdSamples) {
+        const sf_count_t from = std::max<sf_count_t>(0, CdSamples - first);
         memset(out + from * 2, 0, static_cast<size_t>(count - from) * 4);
     }
     return true;

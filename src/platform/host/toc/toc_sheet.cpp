@@ -197,7 +197,7 @@ class Parser {
     bool Number(uint64_t* value);
     bool TextToken(std::string* text);
     bool TimeOrNumber(uint64_t* value, bool* time);
-    bool Time(uint64_t* frames);
+    bool Time(uint64_t* sectors);
     bool Length(uint32_t sectorSize, bool inSamples, uint64_t* bytes);
 
     Lexer Words;
@@ -245,9 +245,9 @@ bool Parser::TimeOrNumber(uint64_t* value, bool* time) {
     return true;
 }
 
-bool Parser::Time(uint64_t* frames) {
+bool Parser::Time(uint64_t* sectors) {
     bool time;
-    if (!TimeOrNumber(frames, &time)) {
+    if (!TimeOrNumber(sectors, &time)) {
         return false;
     }
     return time || Fail("a time (MM:SS:FF) expected");
@@ -543,14 +543,14 @@ bool Parser::Position(TocTrack* track, bool* taken) {
     if (!Advance()) {
         return false;
     }
-    uint64_t frames = 0;
+    uint64_t sectors = 0;
     const bool at = Current.What == Token::Kind::Number;
-    if (at && !Time(&frames)) {
+    if (at && !Time(&sectors)) {
         return false;
     }
     if (start) {
         track->StartGiven = true;
-        track->StartBytes = frames * FileSectorSize(track->Mode);
+        track->StartBytes = sectors * FileSectorSize(track->Mode);
         track->StartAfter = at ? 0 : track->Pieces.size();
     }
     return true;
@@ -569,15 +569,15 @@ bool Parser::Track(TocSheet* sheet) {
         return false;
     }
     if (Is("PREGAP")) {
-        uint64_t frames;
-        if (!Advance() || !Time(&frames)) {
+        uint64_t sectors;
+        if (!Advance() || !Time(&sectors)) {
             return false;
         }
-        if (frames == 0) {
+        if (sectors == 0) {
             return Fail("a PREGAP of 0");
         }
         track.Pieces.push_back(TocPiece{TocPiece::Kind::Zeros, "", false, false, 0, 0,
-                                        frames * FileSectorSize(track.Mode), Current.Line});
+                                        sectors * FileSectorSize(track.Mode), Current.Line});
         track.StartGiven = true;
         track.StartAfter = 1;
     }
@@ -597,8 +597,8 @@ bool Parser::Track(TocSheet* sheet) {
         return FailAt(track.Line, "a TRACK without data");
     }
     while (Is("INDEX")) {
-        uint64_t frames;
-        if (!Advance() || !Time(&frames)) {
+        uint64_t sectors;
+        if (!Advance() || !Time(&sectors)) {
             return false;
         }
     }
