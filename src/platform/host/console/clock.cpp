@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The clock the progress line's speed is timed by, in the hundredths of a
+// second the program asks for.
 #include <time.h>
 
 #include "platform/platform.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A disc made of the files a CUE sheet names: BINs and sound files.
+// A disc made of the files a CUE sheet names: BINs and sound files. A BIN
+// without a sheet is such a disc too, of one audio track.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_CUE_CUE_IMAGE_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_CUE_CUE_IMAGE_H
 

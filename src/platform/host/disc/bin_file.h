@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A BIN as the disc sees it: bytes at an offset.
+// A BIN as the disc sees it: bytes at an offset. A Nero image, a .toc
+// file's raw data and the bytes a sound file is decoded from are read so
+// too.
 //
 // The program asks for 16 sectors at a time. Those go from the file straight
 // into the program's transfer memory, one system call each: the kernel reads

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bytes one FILE of a sheet gives the disc, whatever kind of file it is:
-// a BIN read as it lies (bin_file.h) or a sound file decoded (audio_file.h).
+// The bytes one file gives a disc laid out from files (laid_out_disc.h),
+// whatever kind of file it is: a BIN or a Nero image read as it lies
+// (bin_file.h), a sound file decoded (sound/audio_file.h), or the pieces of
+// a .toc track strung together (toc/toc_track_stream.h).
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_DISC_DISC_FILE_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_DISC_DISC_FILE_H
 
@@ -11,12 +13,11 @@
 
 namespace cdrom {
 
-// The bytes one FILE of a sheet gives the disc.
 class DiscFile {
    public:
     virtual ~DiscFile() = default;
-    // Bytes on offer. A sound file's audio is padded with silence to whole
-    // sectors, as a CD holds it; a BIN is as long as it is.
+    // Bytes on offer. A sound file's audio and a .toc track are padded with
+    // silence to whole sectors, as a CD holds them; a BIN is as long as it is.
     virtual uint64_t Size() const = 0;
     // Puts the `length` bytes at `offset` into `out`, straight where the
     // file allows, and returns how many of them came before a failure:

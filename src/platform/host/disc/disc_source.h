@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The few questions the CD-ROM extension stand-in asks of a disc, whether
-// the disc is a CUE/BIN image or a medium in a real drive.
+// The few questions the CD-ROM extension stand-in asks of a disc, whatever
+// the disc is: an image of one of the formats in formats/ (a CUE sheet and
+// its files, a bare BIN, a cdrdao .toc file and its files, a Nero image) or
+// a medium in a real drive. Every format's reader answers them alike, and
+// is opened alike (DiscOpener).
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_DISC_DISC_SOURCE_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_DISC_DISC_SOURCE_H
 

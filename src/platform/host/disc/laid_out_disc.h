@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A disc laid out from files, read as a drive reads it. The CUE/BIN reader
-// and the Nero reader each lay out their disc as runs of sectors (extents):
-// a stretch of one file, a gap the disc has and no file holds (PREGAP,
-// POSTGAP, a Nero track's pregap), or sectors that no drive reads (between
-// two sessions). Every read, raw or cooked, straight into the request's
-// memory or built sector by sector, is the same for both.
+// A disc laid out from files, read as a drive reads it. The readers of CUE
+// sheets, .toc files and Nero images each lay out their disc as runs of
+// sectors (extents): a stretch of one file, a gap the disc has and no file
+// holds (PREGAP, POSTGAP, a Nero track's pregap), or sectors that no drive
+// reads (between two sessions). Every read, raw or cooked, straight into
+// the request's memory or built sector by sector, is the same for all.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_DISC_LAID_OUT_DISC_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_DISC_LAID_OUT_DISC_H
 

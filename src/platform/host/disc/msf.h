@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Minutes, seconds and frames, 75 frames (sectors) a second: how a sheet
-// writes places and lengths and how a data sector's header writes its
-// address. The image layer turns them into counts of frames and back here
-// alone. (The request decoder keeps its own arithmetic on purpose: it is
-// the independent check of the program's.)
+// writes places and lengths, how a Nero image's cue chunk and a drive's full
+// table write addresses, and how a data sector's header writes its address.
+// The disc readers turn them into counts of frames and back here, but for
+// two: the .toc reader adds a time's parts up as it reads them, and the
+// request decoder keeps its own arithmetic on purpose, as the independent
+// check of the program's.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_DISC_MSF_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_DISC_MSF_H
 

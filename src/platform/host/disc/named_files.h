@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The files a CUE sheet names, found the way rippers wrote their names.
+// The files a CUE sheet or a .toc file names, found the way rippers wrote
+// their names, and the endings that tell a file's kind by its name.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_DISC_NAMED_FILES_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_DISC_NAMED_FILES_H
 

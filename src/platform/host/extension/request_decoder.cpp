@@ -38,7 +38,7 @@ uint8_t* TransferArea(const uint8_t* request) {
 
 // Red Book address of an HSG sector: frame, second, minute, 0. This file
 // works minutes, seconds and frames out itself (here and for a READ LONG's
-// Red Book start), not through the image layer's msf.h: it is the check of
+// Red Book start), not through the disc readers' msf.h: it is the check of
 // the program's own arithmetic, and a slip shared by both would pass unseen.
 void PutRedBook(uint8_t* p, int32_t sector) {
     const int32_t frames = sector + LeadInFrames;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux side of the DOS file services: the system calls they go through,
-// the error numbers they report, and the gathering of writes. The disc image
-// reader makes its system calls through the same table.
+// the error numbers they report, and the gathering of writes. The readers
+// of a disc image's files open and read them through the same table.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_FILES_FILE_CALLS_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_FILES_FILE_CALLS_H
 
@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// Every system call the file services and the image reader make goes
-// through this table, so a test can put a full disk, a locked folder or a
-// failing read in their way.
+// Every system call the file services make, and every open and read of a
+// disc image's files, goes through this table, so a test can put a full
+// disk, a locked folder or a failing read in their way.
 struct FileCalls {
     int (*Open)(const char* name, int flags, mode_t mode);
     ssize_t (*Write)(int descriptor, const void* data, size_t count);

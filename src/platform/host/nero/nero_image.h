@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A Nero image (.nrg) as a disc: the sectors where its chunks (nero_layout.h)
-// say they lie, read as the CUE/BIN reader reads a sheet's files.
+// say they lie, read as every disc laid out from files is read
+// (disc/laid_out_disc.h).
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_NERO_NERO_IMAGE_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_NERO_NERO_IMAGE_H
 

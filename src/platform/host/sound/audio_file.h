@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A sound file named by a sheet (WAVE, AIFF, FLAC, Ogg Vorbis or Opus, MP3),
-// decoded by libsndfile into the 16-bit little-endian stereo samples of CD
-// audio, 588 samples to a sector. Opus, which decodes at 48 kHz only, is
-// resampled to 44.1 kHz (opus_at_cd_rate.h).
+// A sound file named by a CUE sheet or a .toc file (WAVE, AIFF, FLAC, Ogg
+// Vorbis or Opus, MP3), decoded by libsndfile into the 16-bit little-endian
+// stereo samples of CD audio, 588 samples to a sector. Opus, which decodes
+// at 48 kHz only, is resampled to 44.1 kHz (opus_at_cd_rate.h).
 //
 // Nothing is decoded ahead: a read seeks to the sample it needs and decodes
 // just what it asks for, so a 70-minute FLAC never sits in memory. The

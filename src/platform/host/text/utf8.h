@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// UTF-8, which terminals speak and sheets are read into.
+// UTF-8, which terminals speak and sheets and CD-TEXT are read into.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_TEXT_UTF8_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_TEXT_UTF8_H
 
