@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ class RecordedRip : public ::testing::Test {
                     _exit(99);
                 }
                 std::string reason;
-                record::StartLog("rip.log", &reason);
+                record::StartLog("rip.log", {"schaufel", "disc.cue"}, &reason);
                 if (titles) {
                     record::NameFilesByTitles();
                 }
@@ -152,12 +153,18 @@ TEST_F(RecordedRip, AWholeRipGivesTheKnownAnswers) {
             }
         },
         0, true);
-    ASSERT_GE(log.size(), 2u);
+    ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[0].compare(0, 14, "Klangschaufel "), 0) << log[0];
-    EXPECT_EQ(log[1], "Disc: disc.cue");
-    // Values from tests/fixtures/rip_checks_known_answers.json.
-    EXPECT_EQ(Starting(log, "AccurateRip  "),
-              std::vector<std::string>{"AccurateRip  dBAR-003-00000033-000000a6-06000003.bin"});
+    EXPECT_TRUE(std::regex_match(log[1], std::regex("Date: [0-9]{4}-[01][0-9]-[0-3][0-9]T"
+                                                    "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z")))
+        << log[1];
+    EXPECT_EQ(log[2], "Command: schaufel disc.cue");
+    EXPECT_EQ(log[3], "Disc: disc.cue");
+    // Values from tests/fixtures/rip_checks_known_answers.json, kept in the
+    // database's folders for the first ID's last three digits.
+    EXPECT_EQ(
+        Starting(log, "AccurateRip  "),
+        std::vector<std::string>{"AccurateRip  3/3/0/dBAR-003-00000033-000000a6-06000003.bin"});
     EXPECT_EQ(Starting(log, "freedb  "), std::vector<std::string>{"freedb       06000003"});
     EXPECT_EQ(Starting(log, "MusicBrainz  "),
               std::vector<std::string>{"MusicBrainz  n251yHuj0o6XdT4qlkGlY0ZsnSk-"});

@@ -111,7 +111,7 @@ void RefuseClashingFiles(const CommandLine& line, const std::string& log) {
 // every file the run writes held against those it reads, the log opened. A
 // file that will not do is a usage error, with nothing written. Verdicts
 // without a log would go unseen, so they go to standard error then.
-void SettleFiles(const CommandLine& line) {
+void SettleFiles(const CommandLine& line, int argc, char** argv) {
     std::string reason;
     if (!line.AccurateRip.empty() && !record::JudgeAgainst(line.AccurateRip, &reason)) {
         fprintf(stderr, "schaufel: %s: %s\n", line.AccurateRip.c_str(), reason.c_str());
@@ -124,7 +124,8 @@ void SettleFiles(const CommandLine& line) {
     if (!line.Parameters.empty()) {
         RefuseClashingFiles(line, log);
     }
-    if (!log.empty() && !record::StartLog(log, &reason)) {
+    if (!log.empty() &&
+        !record::StartLog(log, std::vector<std::string>(argv, argv + argc), &reason)) {
         fprintf(stderr, "schaufel: %s: %s\n", log.c_str(), reason.c_str());
         exit(UsageErrorCode);
     }
@@ -170,6 +171,6 @@ void TakeCommandLine(int argc, char** argv) {
     if (!line.Output.empty()) {
         SetOutputFolder(line.Output);
     }
-    SettleFiles(line);
+    SettleFiles(line, argc, argv);
     HandOverParameters(argv[0], line.Parameters);
 }
