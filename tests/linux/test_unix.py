@@ -128,8 +128,8 @@ class RedirectedScreen(Folder):
         track_1 = HEADER + sectors * discs.SECTOR
         cases = [
             # key, exit code, the log's end, TRACK02.WAV made
-            ("Escape", 0, "\nDone!\n", True),
-            ("C-c", 255, "\n^C\n", False),
+            ("Escape", 1, "\nDone!\n", True),
+            ("C-c", 130, "\n^C\n", False),
         ]
         for key, code, end, second in cases:
             with self.subTest(key):
@@ -185,6 +185,7 @@ class PipedScreen(Folder):
                     else:
                         screen = term.wait_for_text("(END)")
                         term.send_text("q")
+                    # The pipeline's status is its pager's.
                     self.assertEqual(term.wait_exit(), 0, term.stderr())
                     self.assertTrue(term.terminal_modes_kept())
                     self.assertEqual(screen.lines()[:len(lines)], lines, screen.dump())
@@ -208,7 +209,7 @@ class LeftAsFound(Folder):
         cases = [
             # name, parameters, what ends it (key, signal, or None: it ends by itself), exit code
             ("help read to the end", [], "Enter", 0),
-            ("Ctrl-C at the prompt", [], "C-c", 255),
+            ("Ctrl-C at the prompt", [], "C-c", 130),
             ("SIGTERM at the prompt", [], signal.SIGTERM, 128 + signal.SIGTERM),
             ("SIGSEGV at the prompt", [], signal.SIGSEGV, 128 + signal.SIGSEGV),
             ("a rip to the end", ["1"], None, 0),

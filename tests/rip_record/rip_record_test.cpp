@@ -56,7 +56,8 @@ class RecordedRip : public ::testing::Test {
     std::vector<std::string> Rip(const std::string& sheet,
                                  const std::function<void()>& body,
                                  int code,
-                                 bool titles = false) {
+                                 bool titles = false,
+                                 int exited = -1) {
         const std::string where = Folder.Path();
         Folder.WriteText("disc.cue", sheet);
         EXPECT_EXIT(
@@ -84,7 +85,7 @@ class RecordedRip : public ::testing::Test {
                 body();
                 PlatformExit(static_cast<uint8_t>(code));
             },
-            ::testing::ExitedWithCode(code), "");
+            ::testing::ExitedWithCode(exited >= 0 ? exited : code), "");
         std::ifstream log(where + "/rip.log");
         std::vector<std::string> lines;
         for (std::string line; std::getline(log, line);) {
@@ -195,10 +196,12 @@ TEST_F(RecordedRip, EveryWayATrackEndsIsToldWithTheCrcOfWhatTheFileHolds) {
         int Code;
         const char* Line;
         const char* Summary;
+        int Exited = -1;  // the code, unless the platform gives another
     } cases[] = {
-        {"Escape", [] { WriteTrack(1, 5), CloseTrackFile(); }, 0,
+        // The file layer makes a run that Escape cut short end with 1.
+        {"Escape", [] { WriteTrack(1, 5), CloseTrackFile(); }, 1,
          "Track 01  \"TRACK01.WAV\"  5 sectors  stopped by Escape  CRC32 ",
-         "Summary: 0 whole, 0 cut, 1 stopped; exit code 0 (done)"},
+         "Summary: 0 whole, 0 cut, 1 stopped; exit code 1 (a track stopped by Escape)"},
         {"read error",
          [] {
              WriteTrack(2, 2);
@@ -215,9 +218,10 @@ TEST_F(RecordedRip, EveryWayATrackEndsIsToldWithTheCrcOfWhatTheFileHolds) {
          },
          1, "Track 02  \"TRACK02.WAV\"  2 sectors  cut at sector 14 (disc changed)  CRC32 ",
          "Summary: 0 whole, 1 cut, 0 stopped; exit code 1 (the disc was changed)"},
+        // DOS's break code becomes the shell's for SIGINT.
         {"Ctrl-C in mid-track", [] { WriteTrack(1, 7); }, 255,
          "Track 01  \"TRACK01.WAV\"  7 sectors  interrupted  CRC32 ",
-         "Summary: 0 whole, 0 cut, 1 stopped; exit code 255 (Ctrl-C)"},
+         "Summary: 0 whole, 0 cut, 1 stopped; exit code 130 (Ctrl-C)", 130},
         {"a disk full at the close",
          [] {
              WriteTrack(1, 12);
@@ -232,7 +236,7 @@ TEST_F(RecordedRip, EveryWayATrackEndsIsToldWithTheCrcOfWhatTheFileHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::vector<std::string> log = Rip(ThreeTracks, c.Body, c.Code);
+        const std::vector<std::string> log = Rip(ThreeTracks, c.Body, c.Code, false, c.Exited);
         const std::vector<std::string> lines = Starting(log, c.Line);
         ASSERT_EQ(lines.size(), 1u) << "no line " << c.Line;
         // No AccurateRip values for what is not whole; the CRC is of the

@@ -45,6 +45,8 @@ const char* ExitMeaning(uint8_t code) {
             return "disk full";
         case 129:
             return "SIGHUP";
+        case 130:
+            return "Ctrl-C";
         case 143:
             return "SIGTERM";
         case 150:
@@ -53,8 +55,6 @@ const char* ExitMeaning(uint8_t code) {
             return "drive not ready";
         case 162:
             return "general failure";
-        case 255:
-            return "Ctrl-C";
         default:
             return "";
     }
@@ -211,8 +211,11 @@ std::string UnwrittenTrackLine(int number, const std::string& file) {
 }
 
 std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode, bool discChanged) {
-    const char* meaning =
-        exitCode == 1 && discChanged ? "the disc was changed" : ExitMeaning(exitCode);
+    // Exit code 1 with no track cut tells of one that Escape stopped.
+    const char* meaning = exitCode != 1 ? ExitMeaning(exitCode)
+                          : discChanged ? "the disc was changed"
+                          : cut == 0    ? "a track stopped by Escape"
+                                        : ExitMeaning(exitCode);
     return Format("Summary: %d whole, %d cut, %d stopped; exit code %u%s%s%s", whole, cut, stopped,
                   exitCode, *meaning ? " (" : "", meaning, *meaning ? ")" : "");
 }

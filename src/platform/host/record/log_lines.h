@@ -60,7 +60,8 @@ std::string TrackLine(const TrackOutcome& outcome);
 // A track whose file could not be created.
 std::string UnwrittenTrackLine(int number, const std::string& file);
 
-// With `discChanged` exit code 1 is told as the change's doing.
+// With `discChanged` exit code 1 is told as the change's doing, with no
+// track cut as Escape's.
 std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode, bool discChanged);
 
 // `text` in double quotes, with '"', '\' and control characters escaped as
