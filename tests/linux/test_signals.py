@@ -88,7 +88,7 @@ class ScreenGone(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="schaufel-signals-")
         self.addCleanup(shutil.rmtree, folder, True)
         sheet, image = sparse_disc(folder, 20)
-        program = subprocess.Popen([*slow_reads(0.1), schaufel(), "1", "1"], cwd=folder,
+        program = subprocess.Popen([*slow_reads(0.1), schaufel(), "1"], cwd=folder,
                                    env={**os.environ, "SCHAUFEL_CDROM": sheet},
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, start_new_session=True)
@@ -97,7 +97,7 @@ class ScreenGone(unittest.TestCase):
             deadline = time.monotonic() + 20
             while b"Lese Track  1" not in seen and time.monotonic() < deadline:
                 seen += os.read(program.stdout.fileno(), 4096)
-            # Gone before the second progress line and "Done!".
+            # Gone long before "Done!".
             program.stdout.close()
             self.assertEqual(program.wait(timeout=60), 0)
         finally:

@@ -19,7 +19,7 @@ from help_screen import PROMPT, PROMPT_ROW_2  # noqa: E402
 from terminal import (HEIGHT, Terminal, run_on_pty, run_without_terminal,  # noqa: E402
                       schaufel, slow_reads, strace_works)
 
-VERSION = re.compile(rb"Klangschaufel 1\.0( \(git [0-9A-Za-z._-]+\))?\n")
+VERSION = re.compile(rb"^schaufel \(Klangschaufel\) 1\.0\n")
 USAGE = re.compile(rb"^Usage: schaufel \[OPTION\]\.\.\. \[DISC\] \[TRACK\]\.\.\.\n")
 HEADER = 44
 
@@ -47,7 +47,8 @@ class UnixOptions(Folder):
             # arguments, what they ask for
             (["--help"], "usage"), (["-h"], "usage"), (["1", "--help"], "usage"),
             (["--version"], "version"), (["7", "--version", "-h"], "version"),
-            (["--helpme"], "usage error"), (["-v"], "usage error"), (["help"], "all tracks"),
+            (["-V"], "version"), (["--helpme"], "usage error"), (["-v"], "usage error"),
+            (["help"], "no such word"),
         ]
         for args, asked in cases:
             with self.subTest(args=args):
@@ -59,14 +60,14 @@ class UnixOptions(Folder):
                     self.assertEqual((result.returncode, result.stdout), (2, b""))
                     self.assertEqual(result.stderr, f"schaufel: unknown option '{args[0]}'; "
                                                     "try 'schaufel --help'\n".encode())
-                elif asked == "all tracks":
-                    self.assertEqual((result.returncode, result.stderr),
-                                     (0, b"schaufel: 'help' is no track number: copying all tracks\n"))
-                    self.assertIn(b"Lese Track  1", result.stdout)
+                elif asked == "no such word":
+                    self.assertEqual((result.returncode, result.stdout), (2, b""))
+                    self.assertEqual(result.stderr, b"schaufel: 'help' is no track, no range of "
+                                                    b"tracks and no file; try 'schaufel --help'\n")
                 else:
                     self.assertEqual((result.returncode, result.stderr), (0, b""))
                     self.assertRegex(result.stdout, VERSION if asked == "version" else USAGE)
-                self.assertEqual(self.wavs(), ["TRACK01.WAV"] if asked == "all tracks" else [])
+                self.assertEqual(self.wavs(), [])
 
     def test_help_on_the_terminal_is_the_usage_text_and_nothing_else(self):
         with Terminal([schaufel(), "--help"], cwd=self.folder) as term:

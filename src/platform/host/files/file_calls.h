@@ -34,6 +34,10 @@ const size_t GatherSize = 1 << 20;
 // The DOS error number for a failed system call's errno.
 uint16_t DosErrorFromErrno(int error);
 
+// The program's creates replace no file that is there: such a create fails
+// as one DOS refuses does (access denied), naming the file.
+void ReplaceNoFiles();
+
 // A track file closed from now on was cut off by `cause` (Ctrl-C, a
 // signal), which ends the program: it is told at the end as one that
 // Escape ended is.

@@ -54,6 +54,7 @@ OpenFile Files[MaxOpenFiles];
 // is done and the terminal itself again.
 std::vector<std::string> EndNotes;
 
+bool ReplaceNone;
 const char* CutOffBy;  // what ends the program, once it cuts off the open file
 bool EscapeEnded;
 
@@ -148,8 +149,12 @@ int CreateNew(const char* name, uint16_t* error) {
 // care a folder that others may write to asks for. Whatever already bears
 // the name is opened without following a link, without creating and without
 // waiting for a FIFO's reader, and only a plain file with write permission
-// passes. Returns the descriptor, or -1 with `error` set.
+// passes; none does when no file may be replaced. Returns the descriptor, or
+// -1 with `error` set.
 int OpenForCreate(const char* name, uint16_t* error) {
+    if (ReplaceNone) {
+        return CreateNew(name, error);
+    }
     int descriptor = HostFileCalls.Open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (descriptor < 0) {
         if (errno == ENOENT) {
@@ -402,6 +407,10 @@ uint16_t PlatformCloseFile(FileHandle handle) {
         return DosInvalidHandle;
     }
     return CloseOpenFile(file);
+}
+
+void ReplaceNoFiles() {
+    ReplaceNone = true;
 }
 
 void FilesCutOffBy(const char* cause) {
