@@ -38,13 +38,15 @@ def project_version() -> str:
 # modulo 256, where the screen goes, the user's settings, the Unix options.
 LINUX_FACTS = ("257", "300", "track 44", "standard output", "plain text", "NO_COLOR",
                "dumb", "character set", "ASCII", "visible cursor", "--help", "-h",
-               "--version", "Klangschaufel 1.0", "hard link", "symbolic link",
+               "--version", "schaufel (Klangschaufel) 1.0", "hard link", "symbolic link",
                "even for root", "schaufel: TRACK01.WAV: Permission denied",
                "schaufel [OPTION]... [DISC] [TRACK]...", "schaufel album.cue", "--disc",
                "--output", "--list", "SCHAUFEL_CDROM", "/dev/cdrom", "input modes",
                "output processing", "ended by Escape", "--log", "--accuraterip", "--names",
                "dBAR-008-000adae1-00473706-5407c408.bin", "MusicBrainz", "CRC32",
-               "NN - Title.wav")
+               "NN - Title.wav", "2-5", "3-", "1,3-5", "--no-clobber", "--quiet", "-V",
+               "130", "ended by Ctrl-C", "no tracks 4 to 5 on the disc", "ISO 8601",
+               "1/e/a/dBAR-008-000adae1-00473706-5407c408.bin")
 
 
 def run_program(*args: str, stdin: bytes = b"") -> subprocess.CompletedProcess:
@@ -171,7 +173,7 @@ class ManPage(unittest.TestCase):
         listed = re.findall(r"(?m)^ {2}(?:-(\w), | {4})--(\w[\w-]*)(?:=([A-Z]+))?(?: |$)", text)
         self.assertEqual(sorted(tagged), sorted(man_tag(*option) for option in listed))
         self.assertIn(("d", "disc", "DISC"), listed)
-        self.assertIn(("", "version", ""), listed)
+        self.assertIn(("V", "version", ""), listed)
         # The same exit codes on both sides.
         exits = text[text.index("Exit status:\n"):]
         exits = exits[:exits.index("\n\n")]
@@ -182,15 +184,21 @@ class ManPage(unittest.TestCase):
         documented = {int(code) for code in re.findall(r"(?m)^ {7}(\d[\d, ]*?)(?: {2,}|$)", statuses)
                       for code in re.findall(r"\d+", code)}
         self.assertEqual(codes, documented)
-        self.assertEqual(documented, {0, 1, 2, 3, 4, 5, 101, 129, 143, 150, 152, 162, 255})
+        self.assertEqual(documented, {0, 1, 2, 3, 4, 5, 101, 129, 130, 143, 150, 152, 162})
         # No argument at all: the German pages, as on DOS.
         help_pages = run_program(stdin=b"\n\n")
         self.assertIn("ENTER drücken!".encode(), help_pages.stdout)
         version = run_program("--version")
         self.assertEqual(version.returncode, 0)
-        self.assertRegex(version.stdout.decode(), r"^Klangschaufel 1\.0( \(git \S+\))?\n$")
-        self.assertIn("Klangschaufel 1.0 followed by the build's version from git",
-                      flowing(self.page))
+        self.assertRegex(version.stdout.decode(), r"^schaufel \(Klangschaufel\) 1\.0\n")
+        self.assertIn("schaufel (Klangschaufel) 1.0 on the first line", flowing(self.page))
+        # A hexadecimal track quoted, as a shell would expand $0 in it, and
+        # the man page named so that the source tree's shows too.
+        self.assertIn("'$0C'", text)
+        self.assertIn("'man doc/schaufel.1'", text)
+        from_source = subprocess.run(["man", "doc/schaufel.1"], cwd=SOURCE, capture_output=True,
+                                     env={**os.environ, "MANWIDTH": "80", "LC_ALL": "C.UTF-8"})
+        self.assertIn("schaufel - copy the tracks of an audio CD", from_source.stdout.decode())
 
     def test_every_screen_text_is_rendered_in_english(self):
         # Wide enough that no screen text is broken across lines.
@@ -234,7 +242,7 @@ class Readme(unittest.TestCase):
 
     def test_tells_what_the_linux_build_does(self):
         text = flowing(self.text)
-        for fact in LINUX_FACTS + ("`257` is track 1", "`TERM=dumb`"):
+        for fact in LINUX_FACTS + ("`257` is track 1", "`TERM=dumb`", "`man doc/schaufel.1`"):
             self.assertIn(fact, text)
 
     def test_the_linux_section_starts_from_an_image_and_compares_with_other_rippers(self):
@@ -368,7 +376,8 @@ class FreeDosZip(unittest.TestCase):
         self.assertIn("DOS", record["Platforms"])
         self.assertEqual(record["Copying-policy"], "GNU General Public License, Version 3")
         version = run_program("--version").stdout.decode()
-        self.assertTrue(version.startswith(f"Klangschaufel {record['Version']}"), version)
+        self.assertTrue(version.startswith(f"schaufel (Klangschaufel) {record['Version']}\n"),
+                        version)
 
 
 class LinuxInstall(unittest.TestCase):
@@ -495,7 +504,8 @@ class DebianPackage(unittest.TestCase):
                 version = subprocess.run(["schaufel", "--version"], capture_output=True,
                                          text=True, env={"PATH": "/usr/bin:/bin"})
                 self.assertEqual(version.returncode, 0)
-                self.assertRegex(version.stdout, rf"^Klangschaufel {re.escape(project_version())}")
+                self.assertRegex(version.stdout,
+                                 rf"^schaufel \(Klangschaufel\) {re.escape(project_version())}\n")
                 self.assertEqual(subprocess.check_output(["man", "-w", "schaufel"], text=True)
                                  .strip(), "/usr/share/man/man1/schaufel.1.gz")
                 with tempfile.TemporaryDirectory() as folder:

@@ -26,10 +26,12 @@ class DriveLog(unittest.TestCase):
             ripped = drive.run(disc, "--log=-", cwd=out)
             self.assertEqual(ripped.code, 0, ripped.stderr)
             lines = log_lines(ripped.stderr)
-            self.assertEqual(lines[1:3], ["Disc: /dev/cdrom",
+            self.assertEqual(lines[3:5], ["Disc: /dev/cdrom",
                                           "Drive: vendor KLANG, model FAKE CD DRIVE, revision 1.0"])
+            # The head tells the run (its date and command line), the disc and
+            # its drive; from there on the image's log is the same.
             image = drive.run(None, "--log=-", os.path.join(folder, "disc.cue"), cwd=out)
-            self.assertEqual(lines[3:], log_lines(image.stderr)[2:])
+            self.assertEqual(lines[5:], log_lines(image.stderr)[4:])
 
     def test_an_enhanced_cd(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -38,7 +40,7 @@ class DriveLog(unittest.TestCase):
             lines = log_lines(listed.stderr)
             starts = [t.start for t in disc.tracks]
             toc = rip_checks.Toc.of(starts, disc.lead_outs[-1], data=(3,))
-            self.assertIn("AccurateRip  " + rip_checks.dbar_name(toc), lines)
+            self.assertIn("AccurateRip  " + rip_checks.dbar_path(toc), lines)
             self.assertIn("MusicBrainz  " + rip_checks.musicbrainz_id(toc), lines)
             self.assertIn("Lead-out %12d" % disc.lead_outs[-1], lines)
             # The table's last audio track ends with its session.

@@ -116,6 +116,33 @@ class DriveRips(DriveTest):
         self.assertEqual(entries, ["1", "2", "3", "4", "170"])
         self.assertEqual(len(run.named("CDROMREADTOCHDR")), 1)
 
+    def test_track_words_are_held_against_the_drives_table(self):
+        # A drive's table is read before the program runs, to know what the
+        # words come to; the program then finds it read, so the drive is
+        # asked for it once. What the disc lacks ends the run before a
+        # sector is read, and so does a track file -n keeps.
+        lacks = "on the disc, which has tracks 1 to 4"
+        there = "schaufel: track 2's file 'TRACK02.WAV' is there already: not replaced " \
+                "(--no-clobber)"
+        cases = [
+            # words, exit code, tracks copied in order, standard error
+            (["2-"], 0, [2, 3, 4], []),
+            (["4,1", "5"], 0, [4, 1], [f"schaufel: no track 5 {lacks}"]),
+            (["5-9"], 2, [], [f"schaufel: no tracks 5 to 9 {lacks}"]),
+            (["-n", "1-2"], 2, [], [there]),
+        ]
+        for words, code, tracks, stderr in cases:
+            with self.subTest(words=words):
+                out = self.out()
+                if "-n" in words:
+                    rip.write(os.path.join(out, "TRACK02.WAV"), b"mine")
+                run = drive.run(self.audio, *words, cwd=out)
+                self.assertEqual((run.code, run.stderr.splitlines()), (code, stderr), run.screen)
+                self.assertEqual([e[1] for e in events(run.screen)], tracks)
+                self.assertEqual(len(run.named("CDROMREADTOCHDR")), 1)
+                self.assertEqual(run.screen == "" and run.named("READ_CD") == [], code == 2)
+                self.assert_whole(self.audio, out, tracks)
+
     def test_data_track_read_raw_with_any_sector_type(self):
         run = drive.run(self.mixed, "1", cwd=self.out())
         self.assertEqual(run.code, 0, run.screen)

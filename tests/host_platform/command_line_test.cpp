@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/track_data.h"
 #include "platform/host/process/command_line.h"
-#include "platform/host/process/parameters.h"
-#include "run/track_selection.h"
+#include "platform/host/process/track_words.h"
 
 namespace {
 
@@ -22,13 +20,18 @@ CommandLine Read(const Words& words) {
     return ReadCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+// The words the program would get for the line's tracks on a disc whose
+// table is not known.
+Words Planned(const CommandLine& line) {
+    return ProgramWords(PlanTracks(line.Tracks, nullptr));
+}
+
 TEST(CommandLine, OptionsAndTheDiscStandAnywhereAmongTheTracks) {
     struct Case {
         Words Given;
         std::string Disc, Output;
         Words Parameters;
     } cases[] = {
-        {{}, "", "", {}},  // the help pages
         {{"album.cue"}, "album.cue", "", {"0"}},
         {{"1", "ALBUM.CUE", "3"}, "ALBUM.CUE", "", {"1", "3"}},
         {{"x.Bin"}, "x.Bin", "", {"0"}},
@@ -42,14 +45,16 @@ TEST(CommandLine, OptionsAndTheDiscStandAnywhereAmongTheTracks) {
         {{"-orip", "-dx.img", "1"}, "x.img", "rip", {"1"}},
         {{"--output", "a b", "3", "x.cue"}, "x.cue", "a b", {"3"}},
         {{"-o", "out"}, "", "out", {"0"}},
-        // Numbers stay numbers, however they start.
-        {{"-1", "+2", "-$0C", "$0c"}, "", "", {"-1", "+2", "-$0C", "$0c"}},
+        // Numbers in any of the program's ways, ranges and lists.
+        {{"+2", "$0c", "-o", "o", "$0A"}, "", "o", {"2", "12", "10"}},
+        {{"2-3", "a.cue", "5,1"}, "a.cue", "", {"2", "3", "5", "1"}},
         // After --, no word is an option; a disc word is still the disc.
-        {{"--", "-l", "-x", "y.cue"}, "y.cue", "", {"-l", "-x"}},
-        {{"1", "--", "--", "2"}, "", "", {"1", "--", "2"}},
+        {{"--", "2", "y.cue"}, "y.cue", "", {"2"}},
+        {{"1", "--", "2"}, "", "", {"1", "2"}},
         {{"--"}, "", "", {"0"}},
-        // A word that only looks like the start of a disc's name is a track.
-        {{".cue", "dev/sr0"}, "", "", {".cue", "dev/sr0"}},
+        // A file or device that is there is the disc, whatever its name.
+        {{"3", "/"}, "/", "", {"3"}},
+        {{"/proc/self/status"}, "/proc/self/status", "", {"0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
@@ -58,8 +63,11 @@ TEST(CommandLine, OptionsAndTheDiscStandAnywhereAmongTheTracks) {
         EXPECT_EQ(line.Disc, c.Disc);
         EXPECT_EQ(line.Output, c.Output);
         EXPECT_FALSE(line.ListOnly);
-        EXPECT_EQ(line.Parameters, c.Parameters);
+        EXPECT_FALSE(line.HelpPages);
+        EXPECT_EQ(Planned(line), c.Parameters);
     }
+    // Only no argument at all shows the help pages.
+    EXPECT_TRUE(Read({}).HelpPages);
 }
 
 TEST(CommandLine, WhatIsRecordedOfTheRip) {
@@ -87,24 +95,32 @@ TEST(CommandLine, WhatIsRecordedOfTheRip) {
         EXPECT_EQ(line.AccurateRip, c.AccurateRip);
         EXPECT_EQ(line.Names, c.Names);
         EXPECT_EQ(line.Disc, c.Disc);
-        EXPECT_EQ(line.Parameters, Words{"0"});
+        EXPECT_EQ(Planned(line), Words{"0"});
     }
 }
 
-TEST(CommandLine, ListingAsksForATrackNoDiscHas) {
-    for (const Words& given :
-         {Words{"-l"}, Words{"--list", "1", "x"}, Words{"3", "-lo", "o"}, Words{"-ol", "a.cue"}}) {
-        SCOPED_TRACE(testing::PrintToString(given));
-        const CommandLine line = Read(given);
-        EXPECT_EQ(line.Asked, Action::Run);
-        EXPECT_EQ(line.ListOnly, (given != Words{"-ol", "a.cue"}));
-        if (line.ListOnly) {
-            EXPECT_EQ(line.Parameters, (Words{"100"}));
-            EXPECT_TRUE(line.Notes.empty());
-        }
+TEST(CommandLine, SwitchesRunTogetherAsLetters) {
+    struct Case {
+        Words Given;
+        bool ListOnly, Quiet, NoClobber;
+        std::string Output;
+    } cases[] = {
+        {{"-l"}, true, false, false, ""},
+        {{"--list", "1"}, true, false, false, ""},
+        {{"3", "-lo", "o"}, true, false, false, "o"},
+        {{"-ol", "a.cue"}, false, false, false, "l"},  // -o with the value "l"
+        {{"-qn", "--quiet"}, false, true, true, ""},
+        {{"--no-clobber", "-nlq"}, true, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Given));
+        const CommandLine line = Read(c.Given);
+        EXPECT_EQ(line.Asked, Action::Run) << line.Mistake;
+        EXPECT_EQ(line.ListOnly, c.ListOnly);
+        EXPECT_EQ(line.Quiet, c.Quiet);
+        EXPECT_EQ(line.NoClobber, c.NoClobber);
+        EXPECT_EQ(line.Output, c.Output);
     }
-    // -ol is -o with the value "l".
-    EXPECT_EQ(Read({"-ol", "a.cue"}).Output, "l");
 }
 
 TEST(CommandLine, HelpVersionAndMistakesInTheOrderMet) {
@@ -118,6 +134,7 @@ TEST(CommandLine, HelpVersionAndMistakesInTheOrderMet) {
         {{"-lh"}, Action::Help, ""},
         {{"--version", "--bogus"}, Action::Version, ""},
         {{"x.cue", "--version", "-h"}, Action::Version, ""},
+        {{"-lV"}, Action::Version, ""},
         {{"-v", "--help"}, Action::Mistake, "unknown option '-v'"},
         {{"-Q"}, Action::Mistake, "unknown option '-Q'"},
         {{"--helpme"}, Action::Mistake, "unknown option '--helpme'"},
@@ -138,6 +155,18 @@ TEST(CommandLine, HelpVersionAndMistakesInTheOrderMet) {
         {{"--log=a", "--log", "b"}, Action::Mistake, "two files for '--log', 'a' and 'b'"},
         {{"--names=yes"}, Action::Mistake, "option '--names' takes no value"},
         {{"--namez"}, Action::Mistake, "unknown option '--namez'"},
+        // Words that are no track word name a file that is there, or nothing.
+        {{"x"}, Action::Mistake, "'x' is no track, no range of tracks and no file"},
+        {{"1", "disc.img"},
+         Action::Mistake,
+         "'disc.img' is no track, no range of tracks and no file"},
+        {{".cue", "2"}, Action::Mistake, "'.cue' is no track, no range of tracks and no file"},
+        {{"dev/sr0"}, Action::Mistake, "'dev/sr0' is no track, no range of tracks and no file"},
+        {{"--", "-l"}, Action::Mistake, "'-l' is no track, no range of tracks and no file"},
+        {{"259", "--help"},
+         Action::Mistake,
+         "'259' is no track: tracks are 1 to 99, and 0 is every track"},
+        {{"-1"}, Action::Mistake, "'-1' is no track: tracks are 1 to 99, and 0 is every track"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Given));
@@ -158,12 +187,12 @@ TEST(CommandLine, ReadsOptionsAsGetoptLongDoes) {
     } cases[] = {
         {{"--out=o", "--di", "a.img"}, "a.img", "o", "", false, false, {"0"}},
         {{"--o", "o", "--d=a.img", "3"}, "a.img", "o", "", false, false, {"3"}},
-        {{"--lis", "--name"}, "", "", "", true, true, {"100"}},
-        {{"--lo", "x.log", "--n"}, "", "", "x.log", false, true, {"0"}},
+        {{"--lis", "--name"}, "", "", "", true, true, {"0"}},
+        {{"--lo", "x.log", "--na"}, "", "", "x.log", false, true, {"0"}},
         {{"--output=a=b", "--log=--"}, "", "a=b", "--", false, false, {"0"}},
         // A value is the next word even when it is a track word or --.
         {{"-d", "-1", "2"}, "-1", "", "", false, false, {"2"}},
-        {{"--output", "-$0C", "-1"}, "", "-$0C", "", false, false, {"-1"}},
+        {{"--output", "-$0C", "+1"}, "", "-$0C", "", false, false, {"1"}},
         {{"-o", "--", "1"}, "", "--", "", false, false, {"1"}},
     };
     for (const Case& c : cases) {
@@ -175,7 +204,7 @@ TEST(CommandLine, ReadsOptionsAsGetoptLongDoes) {
         EXPECT_EQ(line.Log, c.Log);
         EXPECT_EQ(line.ListOnly, c.ListOnly);
         EXPECT_EQ(line.Names, c.Names);
-        EXPECT_EQ(line.Parameters, c.Parameters);
+        EXPECT_EQ(Planned(line), c.Parameters);
     }
 }
 
@@ -188,6 +217,8 @@ TEST(CommandLine, TellsWhatGetoptLongCouldNotRead) {
         {{"--he"}, Action::Help, ""},
         {{"--v", "-x"}, Action::Version, ""},
         {{"--l", "x.log"}, Action::Mistake, "option '--l' is ambiguous: '--list' or '--log'"},
+        {{"--n"}, Action::Mistake, "option '--n' is ambiguous: '--no-clobber' or '--names'"},
+        {{"--q", "--V"}, Action::Mistake, "unknown option '--V'"},
         {{"--l=x.log"}, Action::Mistake, "option '--l' is ambiguous: '--list' or '--log'"},
         {{"--li=2"}, Action::Mistake, "option '--list' takes no value"},
         {{"--acc"}, Action::Mistake, "option '--accuraterip' needs a file"},
@@ -206,87 +237,6 @@ TEST(CommandLine, TellsWhatGetoptLongCouldNotRead) {
     // for the next one.
     EXPECT_EQ(Read({"-hl"}).Asked, Action::Help);
     EXPECT_FALSE(Read({"2"}).ListOnly);
-}
-
-TEST(CommandLine, WordsThatAreNoNumberKeepTheirMeaningAndAreNamed) {
-    struct Case {
-        Words Given;
-        Words Notes;
-    } cases[] = {
-        {{"1-3"}, {"'1-3' is no track number: copying all tracks"}},
-        {{"2,3", "x"}, {"'2,3' is no track number: copying all tracks"}},
-        {{"1", "x", "$G", "2"},
-         {"'x' is no track number: passed over", "'$G' is no track number: passed over"}},
-        // 4294967296 needs more than 32 bits.
-        {{"4294967296"}, {"'4294967296' is no track number: copying all tracks"}},
-        // Every track already: the words after the first do not count.
-        {{"0", "x"}, {}},
-        {{"256", "x"}, {}},
-        {{"-1", "99", "257", "$ff"}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.Given));
-        const CommandLine line = Read(c.Given);
-        EXPECT_EQ(line.Asked, Action::Run);
-        EXPECT_EQ(line.Parameters, c.Given);
-        EXPECT_EQ(line.Notes, c.Notes);
-    }
-}
-
-// The command line tells numbers from other words by a reading of its own;
-// it must be the program's, which decides what a word finally means.
-TEST(CommandLine, ReadsNumbersAsTheProgramDoes) {
-    for (const char* word :
-         {"7",          "+7",          "-1",         "-0",         "300",         "$0C",
-          "$0c",        "-$10",        "$FFFFFFFF",  "$ffffffff",  "2147483647",  "-2147483648",
-          "2147483648", "-2147483649", "4294967296", "$100000000", "$0000000001", "0000000000012",
-          "1x",         "3.5",         "Track",      "+",          "$",           "-$",
-          "",           "0C",          "$G",         "1-3",        "2,3",         "+-1",
-          "$$1",        "12 ",         "0",          "256",        "$100",        "-256",
-          "512",        "$ff00"}) {
-        SCOPED_TRACE(word);
-        uint16_t errorPosition;
-        const uint8_t track = static_cast<uint8_t>(ConvertParameter(word, &errorPosition));
-        const bool number = errorPosition == 0;
-        // A first word that is no number means every track, and is named;
-        // the words after a first one count unless it means every track.
-        const CommandLine line = Read({word, "x"});
-        if (word[0] == '-' && !number) {
-            EXPECT_EQ(line.Asked, Action::Mistake);  // then it is an option
-            continue;
-        }
-        const Words expected =
-            !number ? Words{"'" + std::string(word) + "' is no track number: copying all tracks"}
-            : track > 0 ? Words{"'x' is no track number: passed over"}
-                        : Words{};
-        EXPECT_EQ(line.Notes, expected);
-    }
-}
-
-// Which track files a run may write is settled before the program reads its
-// parameters, so the platform's reading of them must be the program's.
-TEST(CommandLine, CopiesTheTracksTheProgramSelects) {
-    Words hundred(99, "1");
-    hundred.push_back("7");  // the program keeps 99 words
-    for (const Words& parameters :
-         {Words{"0"}, Words{"3", "5", "3"}, Words{"x", "2"}, Words{"256"}, Words{"2", "0", "x"},
-          Words{"-1"}, Words{"257", "$0C"}, Words{"100"}, hundred}) {
-        std::vector<char*> argv{const_cast<char*>("schaufel")};
-        for (const std::string& word : parameters) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        SetParameters(static_cast<int>(argv.size()), argv.data());
-        ParseTrackSelection();
-        for (int track = 1; track <= MaxTrackNumber; ++track) {
-            bool selected = RequestCount == AllTracks;
-            for (int slot = 1; slot <= RequestCount && !selected; ++slot) {
-                selected = TrackList[slot] == track;
-            }
-            EXPECT_EQ(CopiesTrack(parameters, track), selected)
-                << parameters[0] << " ... (" << parameters.size() << " words), track " << track;
-        }
-    }
-    SetParameters(0, nullptr);
 }
 
 }  // namespace

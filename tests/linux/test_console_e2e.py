@@ -131,7 +131,7 @@ class HelpPrompt(Folder):
 
     def test_breaks_end_the_program_and_restore_the_terminal(self):
         # (how, exit code as the shell reports it, "^C" written)
-        cases = [("C-c", 255, True), (signal.SIGINT, 255, True), (signal.SIGTERM, 128 + 15, False)]
+        cases = [("C-c", 130, True), (signal.SIGINT, 130, True), (signal.SIGTERM, 128 + 15, False)]
         for how, code, caret in cases:
             with self.subTest(how=how):
                 term = self.start()
@@ -172,7 +172,7 @@ class HelpPrompt(Folder):
         time.sleep(0.1)   # into the blocking read
         program.send_signal(signal.SIGINT)
         output += program.stdout.read()
-        self.assertEqual(program.wait(timeout=10), 255)
+        self.assertEqual(program.wait(timeout=10), 130)
         return output
 
 

@@ -59,7 +59,7 @@ class EscapeTypedAhead(Folder):
             screen = term.screen()
             self.assertFalse(term.exited())
             self.assertIsNone(screen.find("Laufwerk"), "the keys came too late:\n" + screen.dump())
-            self.assertEqual(term.wait_exit(), 0, term.stderr())
+            self.assertEqual(term.wait_exit(), 1, term.stderr())
             self.assertTrue(term.terminal_modes_kept())
             screen = term.screen()
         self.assertIsNotNone(screen.find("Lese Track  2"), screen.dump())
@@ -89,9 +89,10 @@ class CtrlCDuringCopy(Folder):
                       env={"SCHAUFEL_CDROM": disc.cue}) as term:
             term.wait_for_text("Lese Track  1")
             term.send_key("C-c")
-            self.assertEqual(term.wait_exit(), 255, term.stderr())
+            self.assertEqual(term.wait_exit(), 130, term.stderr())
             self.assertTrue(term.terminal_modes_kept())
             screen = term.screen()
+            stderr = term.stderr()
         row, _ = screen.find("Lese Track  1")
         self.assertEqual(screen.line(row + 1), "^C", screen.dump())
         self.assertIsNone(screen.find("Done!"), screen.dump())
@@ -102,6 +103,8 @@ class CtrlCDuringCopy(Folder):
         self.assertEqual(header_sizes(received), (36 + held, held), "the header tells what it holds")
         self.assertTrue(received[HEADER:] == disc.track_bytes(1)[:held])
         self.assertFalse(os.path.exists(self.path("TRACK02.WAV")))
+        self.assertEqual(stderr, f"schaufel: TRACK01.WAV: ended by Ctrl-C, holds "
+                                 f"{held // discs.SECTOR} of {sectors} sectors\n")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "fixtures"))
+from discs import SECTOR  # noqa: E402
 from terminal import Terminal, run_without_terminal, schaufel, slow_reads, strace_works  # noqa: E402
 from test_signals import sparse_disc  # noqa: E402
 
@@ -25,7 +27,15 @@ class ProgressDisplay(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="schaufel-progress-")
         # 30 MiB read at 0.1 s a MiB: three seconds, a few updates.
-        cls.sheet, _ = sparse_disc(cls.folder, 30)
+        cls.sheet, image = sparse_disc(cls.folder, 30)
+        # The same BIN with its last second a track of its own, for a second
+        # progress line.
+        second = os.path.getsize(image) // SECTOR - 75
+        cls.two_tracks = os.path.join(cls.folder, "two.cue")
+        with open(cls.two_tracks, "w") as f:
+            f.write('FILE "big.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'
+                    f"  TRACK 02 AUDIO\n    INDEX 01 {second // 4500:02d}:{second // 75 % 60:02d}:"
+                    f"{second % 75:02d}\n")
 
     @classmethod
     def tearDownClass(cls):
@@ -33,8 +43,8 @@ class ProgressDisplay(unittest.TestCase):
 
     def test_it_moves_on_a_terminal_and_leaves_no_trace(self):
         out = tempfile.mkdtemp(dir=self.folder)
-        with Terminal([*slow_reads(0.1), schaufel(), "1", "1"], cwd=out,
-                      env={"SCHAUFEL_CDROM": self.sheet}) as term:
+        with Terminal([*slow_reads(0.1), schaufel(), "1", "2"], cwd=out,
+                      env={"SCHAUFEL_CDROM": self.two_tracks}) as term:
             seen = []
 
             def display_shown(screen):
@@ -58,7 +68,7 @@ class ProgressDisplay(unittest.TestCase):
         # The second track's line and "Done!" follow the first as if nothing
         # had been shown between them.
         first, _ = screen.find("Lese Track  1")
-        self.assertTrue(screen.line(first + 1).startswith("Lese Track  1"), screen.dump())
+        self.assertTrue(screen.line(first + 1).startswith("Lese Track  2"), screen.dump())
         self.assertEqual(screen.line(first + 2), "")
         self.assertEqual(screen.line(first + 3), "Done!")
         self.assertIsNone(re.search(r"\d%", screen.text()), screen.dump())

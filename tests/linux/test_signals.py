@@ -53,12 +53,15 @@ class SignalsMidTrack(unittest.TestCase):
         self.assertEqual(data[:44], wav_header(held))
         with open(self.image, "rb") as f:
             self.assertTrue(data[44:] == f.read(held), "bytes that are not the image's")
+        return held
 
     def test_interrupt_request_to_end_and_hang_up(self):
-        # (signal, exit code, "^C" under the progress line)
-        cases = [(signal.SIGINT, 255, True), (signal.SIGTERM, 128 + 15, False),
-                 (signal.SIGHUP, 128 + 1, False)]
-        for number, code, caret in cases:
+        # (signal, exit code, "^C" under the progress line, what standard
+        # error says ended the track)
+        cases = [(signal.SIGINT, 128 + 2, True, "Ctrl-C"),
+                 (signal.SIGTERM, 128 + 15, False, "SIGTERM"),
+                 (signal.SIGHUP, 128 + 1, False, "SIGHUP")]
+        for number, code, caret, cause in cases:
             with self.subTest(signal=number.name):
                 out = tempfile.mkdtemp(dir=self.folder)
                 with Terminal([*slow_reads(0.1), schaufel(), "1"], cwd=out,
@@ -69,11 +72,14 @@ class SignalsMidTrack(unittest.TestCase):
                     self.assertEqual(term.wait_exit(), code, term.stderr())
                     self.assertTrue(term.terminal_modes_kept())
                     screen = term.screen()
+                    stderr = term.stderr()
                 row, _ = screen.find("Lese Track  1")
                 self.assertEqual(screen.line(row + 1), "^C" if caret else "", screen.dump())
-                self.assertEqual(term.stderr(), "")
                 self.assertEqual(os.listdir(out), ["TRACK01.WAV"])
-                self.assertMendedFile(os.path.join(out, "TRACK01.WAV"))
+                held = self.assertMendedFile(os.path.join(out, "TRACK01.WAV"))
+                sectors = os.path.getsize(self.image) // SECTOR
+                self.assertEqual(stderr, f"schaufel: TRACK01.WAV: ended by {cause}, holds "
+                                         f"{held // SECTOR} of {sectors} sectors\n")
 
 
 @unittest.skipUnless(strace_works(), "strace cannot trace here")
@@ -82,7 +88,7 @@ class ScreenGone(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="schaufel-signals-")
         self.addCleanup(shutil.rmtree, folder, True)
         sheet, image = sparse_disc(folder, 20)
-        program = subprocess.Popen([*slow_reads(0.1), schaufel(), "1", "1"], cwd=folder,
+        program = subprocess.Popen([*slow_reads(0.1), schaufel(), "1"], cwd=folder,
                                    env={**os.environ, "SCHAUFEL_CDROM": sheet},
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, start_new_session=True)
@@ -91,7 +97,7 @@ class ScreenGone(unittest.TestCase):
             deadline = time.monotonic() + 20
             while b"Lese Track  1" not in seen and time.monotonic() < deadline:
                 seen += os.read(program.stdout.fileno(), 4096)
-            # Gone before the second progress line and "Done!".
+            # Gone long before "Done!".
             program.stdout.close()
             self.assertEqual(program.wait(timeout=60), 0)
         finally:

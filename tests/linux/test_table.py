@@ -25,10 +25,9 @@ class TrackTable(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
 
     def table_screen(self, tracks):
-        """The screen after a run that lists the disc and copies nothing
-        (track 99 is past every disc here)."""
+        """The screen after a run that lists the disc and copies nothing."""
         disc = discs.make_disc(os.path.join(self.folder, "disc"), tracks)
-        with Terminal([schaufel(), "99"], cwd=self.folder, env={"SCHAUFEL_CDROM": disc.cue}) as term:
+        with Terminal([schaufel(), "-l"], cwd=self.folder, env={"SCHAUFEL_CDROM": disc.cue}) as term:
             self.assertEqual(term.wait_exit(), 0, term.stderr())
             self.assertTrue(term.terminal_modes_kept())
             screen = term.screen()

@@ -19,7 +19,7 @@ from help_screen import PROMPT, PROMPT_ROW_2  # noqa: E402
 from terminal import (HEIGHT, Terminal, run_on_pty, run_without_terminal,  # noqa: E402
                       schaufel, slow_reads, strace_works)
 
-VERSION = re.compile(rb"Klangschaufel 1\.0( \(git [0-9A-Za-z._-]+\))?\n")
+VERSION = re.compile(rb"^schaufel \(Klangschaufel\) 1\.0\n")
 USAGE = re.compile(rb"^Usage: schaufel \[OPTION\]\.\.\. \[DISC\] \[TRACK\]\.\.\.\n")
 HEADER = 44
 
@@ -47,7 +47,8 @@ class UnixOptions(Folder):
             # arguments, what they ask for
             (["--help"], "usage"), (["-h"], "usage"), (["1", "--help"], "usage"),
             (["--version"], "version"), (["7", "--version", "-h"], "version"),
-            (["--helpme"], "usage error"), (["-v"], "usage error"), (["help"], "all tracks"),
+            (["-V"], "version"), (["--helpme"], "usage error"), (["-v"], "usage error"),
+            (["help"], "no such word"),
         ]
         for args, asked in cases:
             with self.subTest(args=args):
@@ -59,14 +60,14 @@ class UnixOptions(Folder):
                     self.assertEqual((result.returncode, result.stdout), (2, b""))
                     self.assertEqual(result.stderr, f"schaufel: unknown option '{args[0]}'; "
                                                     "try 'schaufel --help'\n".encode())
-                elif asked == "all tracks":
-                    self.assertEqual((result.returncode, result.stderr),
-                                     (0, b"schaufel: 'help' is no track number: copying all tracks\n"))
-                    self.assertIn(b"Lese Track  1", result.stdout)
+                elif asked == "no such word":
+                    self.assertEqual((result.returncode, result.stdout), (2, b""))
+                    self.assertEqual(result.stderr, b"schaufel: 'help' is no track, no range of "
+                                                    b"tracks and no file; try 'schaufel --help'\n")
                 else:
                     self.assertEqual((result.returncode, result.stderr), (0, b""))
                     self.assertRegex(result.stdout, VERSION if asked == "version" else USAGE)
-                self.assertEqual(self.wavs(), ["TRACK01.WAV"] if asked == "all tracks" else [])
+                self.assertEqual(self.wavs(), [])
 
     def test_help_on_the_terminal_is_the_usage_text_and_nothing_else(self):
         with Terminal([schaufel(), "--help"], cwd=self.folder) as term:
@@ -128,8 +129,8 @@ class RedirectedScreen(Folder):
         track_1 = HEADER + sectors * discs.SECTOR
         cases = [
             # key, exit code, the log's end, TRACK02.WAV made
-            ("Escape", 0, "\nDone!\n", True),
-            ("C-c", 255, "\n^C\n", False),
+            ("Escape", 1, "\nDone!\n", True),
+            ("C-c", 130, "\n^C\n", False),
         ]
         for key, code, end, second in cases:
             with self.subTest(key):
@@ -185,6 +186,7 @@ class PipedScreen(Folder):
                     else:
                         screen = term.wait_for_text("(END)")
                         term.send_text("q")
+                    # The pipeline's status is its pager's.
                     self.assertEqual(term.wait_exit(), 0, term.stderr())
                     self.assertTrue(term.terminal_modes_kept())
                     self.assertEqual(screen.lines()[:len(lines)], lines, screen.dump())
@@ -208,7 +210,7 @@ class LeftAsFound(Folder):
         cases = [
             # name, parameters, what ends it (key, signal, or None: it ends by itself), exit code
             ("help read to the end", [], "Enter", 0),
-            ("Ctrl-C at the prompt", [], "C-c", 255),
+            ("Ctrl-C at the prompt", [], "C-c", 130),
             ("SIGTERM at the prompt", [], signal.SIGTERM, 128 + signal.SIGTERM),
             ("SIGSEGV at the prompt", [], signal.SIGSEGV, 128 + signal.SIGSEGV),
             ("a rip to the end", ["1"], None, 0),

@@ -122,10 +122,11 @@ def function_at(program: str, address: int) -> str:
 class FileErrors(unittest.TestCase):
     TRACKS = [Track(30), Track(21), Track(8)]
 
-    def rip(self, prepare, **popen):
+    def rip(self, prepare, *args, **popen):
         """Rips all tracks into the folder `out`, made ready by prepare(out,
-        elsewhere), which may return a wrapper to start the program with.
-        `elsewhere` is a folder beside it holding the file `victim`."""
+        elsewhere), which may return a wrapper to start the program with,
+        with `args` before the track word. `elsewhere` is a folder beside it
+        holding the file `victim`."""
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
         # Opened up so that an unprivileged stand-in can read the image.
@@ -141,8 +142,8 @@ class FileErrors(unittest.TestCase):
         # folder only its owner enters. A copy beside the image is in reach.
         program = shutil.copy(SCHAUFEL, folder) if popen else None
         try:
-            return disc, out, run(disc.cue, "0", cwd=out, program=program, wrapper=wrapper,
-                                  timeout=20, **popen)
+            return disc, out, run(disc.cue, *args, "0", cwd=out, program=program,
+                                  wrapper=wrapper, timeout=20, **popen)
         finally:
             if os.path.isdir(out):
                 os.chmod(out, 0o755)
@@ -172,9 +173,6 @@ class FileErrors(unittest.TestCase):
             ("TRACK03.WAV is read-only",
              lambda out, _: read_only_file(os.path.join(out, "TRACK03.WAV")),
              3, 5, "Permission denied"),
-            ("the current folder was removed",
-             lambda out, _: ["sh", "-c", 'rmdir "$PWD" && exec "$0" "$@"'],
-             1, 3, "No such file or directory"),
         ]
         for name, prepare, track, code, cause in cases:
             with self.subTest(name):
@@ -216,12 +214,30 @@ class FileErrors(unittest.TestCase):
         # The create is checked in the function that makes the track file.
         self.assertRegex(function_at(SCHAUFEL, segment * 16 + offset), r"^(CreateTrackFile|CopyTrack)\(")
 
-    def test_a_read_only_folder_stops_the_run(self):
+    def test_a_folder_that_takes_no_file_is_refused_before_the_disc_is_read(self):
         # root writes anywhere; a user without that privilege stands in.
-        popen = dict(user=65534, group=65534, extra_groups=[]) if os.geteuid() == 0 else {}
-        disc, out, result = self.rip(lambda out, _: os.chmod(out, 0o555), **popen)
-        assert_stopped(self, result, 5, 1, "Permission denied")
-        self.assertEqual(wav_files(out), [])
+        other_user = dict(user=65534, group=65534, extra_groups=[]) if os.geteuid() == 0 else {}
+        cases = [
+            # name, preparation of the current folder, options, the line on
+            # standard error, whether another user stands in for root
+            ("a read-only current folder", lambda out, _: os.chmod(out, 0o555), [],
+             "the current folder: Permission denied", True),
+            ("the current folder was removed",
+             lambda out, _: ["sh", "-c", 'rmdir "$PWD" && exec "$0" "$@"'], [],
+             "the current folder: No such file or directory", False),
+            ("-o to be made in a read-only folder", lambda out, _: os.chmod(out, 0o555),
+             ["-o", "new/rip"], "the output folder 'new/rip' cannot be made in '.': "
+                                "Permission denied", True),
+            ("-o a read-only folder", lambda out, _: os.mkdir(os.path.join(out, "rip"), 0o555),
+             ["-o", "rip"], "the output folder 'rip': Permission denied", True),
+        ]
+        for name, prepare, args, line, as_other_user in cases:
+            with self.subTest(name):
+                _, out, result = self.rip(prepare, *args, **(other_user if as_other_user else {}))
+                self.assertEqual((result.code, result.stderr, result.screen),
+                                 (2, f"schaufel: {line}\n", ""))
+                if os.path.isdir(out):
+                    self.assertEqual(os.listdir(out), ["rip"] if args == ["-o", "rip"] else [])
 
 
 class ExistingFiles(unittest.TestCase):
@@ -324,9 +340,10 @@ class SmallDisks(unittest.TestCase):
                 self.assertEqual(wav_files(keep), ["TRACK01.WAV", "TRACK02.WAV"])
                 assert_valid_prefix(self, os.path.join(keep, "TRACK02.WAV"), disc.track_bytes(2))
 
-    def test_a_read_only_disk_stops_the_run(self):
+    def test_a_read_only_disk_is_refused_before_the_disc_is_read(self):
         disc, keep, result = self.rip_into_tmpfs([Track(10), Track(10)], "ro,size=64k")
-        assert_stopped(self, result, 150, 1, "Read-only file system")
+        self.assertEqual((result.code, result.stderr, result.screen),
+                         (2, "schaufel: the current folder: Read-only file system\n", ""))
         self.assertEqual(wav_files(keep), [])
 
 

@@ -8,6 +8,7 @@ published for a real disc (tests/fixtures/rip_logs). The screen stays what it
 is without these options."""
 from __future__ import annotations
 
+import datetime
 import os
 import re
 import shutil
@@ -20,7 +21,7 @@ import unittest
 
 import rip_checks
 from discs import SECTOR, Track, make_disc
-from rip import PROGRESS, READ_ERROR, run
+from rip import PROGRESS, READ_ERROR, SCHAUFEL, run
 from test_faults import private_mounts
 from test_sheets import SHEETS, Sheet, make_media
 
@@ -62,6 +63,13 @@ class Log:
         values = [line[len(head):].strip() for line in self.lines if line.startswith(head)]
         assert len(values) == 1, (head, self.text)
         return values[0]
+
+
+def shell_words(line: str) -> list[str]:
+    """The words bash makes of `line`."""
+    done = subprocess.run(["bash", "-c", 'printf "%s\\0" ' + line], capture_output=True,
+                          check=True)
+    return done.stdout.decode("utf-8", "surrogateescape").split("\0")[:-1]
 
 
 def read_log(path: str) -> Log:
@@ -114,6 +122,14 @@ class LogOfARip(unittest.TestCase):
             log = read_log(os.path.join(out, "rip.log"))
 
             self.assertRegex(log.lines[0], r"^Klangschaufel 1\.0\b")
+            # When, in UTC, and how, as a shell reads it back.
+            started = datetime.datetime.strptime(log.value("Date:"), "%Y-%m-%dT%H:%M:%SZ")
+            now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+            self.assertLess(abs((now - started).total_seconds()), 120)
+            self.assertEqual(shell_words(log.value("Command:")),
+                             [SCHAUFEL, "--log", "rip.log", disc.cue])
+            self.assertEqual([line.split(":")[0] for line in log.lines[1:4]],
+                             ["Date", "Command", "Disc"])
             self.assertEqual(log.value("Disc:"), disc.cue)
             self.assertEqual(log.table(), [
                 (1, disc.starts[0], disc.lengths[0], "data", False, False),
@@ -122,7 +138,7 @@ class LogOfARip(unittest.TestCase):
                 (4, disc.starts[3], disc.lengths[3], "audio", False, False)])
             self.assertEqual(int(log.value("Lead-out")), disc.lead_out)
             toc = rip_checks.Toc.of(disc.starts, disc.lead_out, data=(1,))
-            self.assertEqual(log.value("AccurateRip "), rip_checks.dbar_name(toc))
+            self.assertEqual(log.value("AccurateRip "), rip_checks.dbar_path(toc))
             self.assertEqual(log.value("freedb "), "%08x" % rip_checks.freedb_id(toc))
             self.assertEqual(log.value("MusicBrainz "), rip_checks.musicbrainz_id(toc))
 
@@ -180,7 +196,8 @@ class RealTablesOfContents(unittest.TestCase):
             log = Log(result.stderr)
             self.assertEqual([(row[0], row[1], row[1] + row[2] - 1) for row in log.table()],
                              [(n, int(a), int(b)) for n, (a, b) in enumerate(rows, 1)])
-            self.assertEqual(log.value("AccurateRip "), "dBAR-008-000adae1-00473706-5407c408.bin")
+            self.assertEqual(log.value("AccurateRip "),
+                             "1/e/a/dBAR-008-000adae1-00473706-5407c408.bin")
             self.assertEqual(log.value("freedb "), "5407c408")
             self.assertEqual(log.value("MusicBrainz "), "C2svSeTdtJVtN7VQR__XwmEScU8-")
             self.assertEqual(log.tracks(), {}, "a listing copies nothing")
@@ -196,7 +213,8 @@ class RealTablesOfContents(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             cue = make_sheet_over_sparse_bin(folder, starts, lead_out, data=(11,))
             log = Log(run(None, "-l", "--log=-", cue, cwd=folder).stderr)
-            self.assertEqual(log.value("AccurateRip "), "dBAR-010-00164419-00b9f6e2-9e11600b.bin")
+            self.assertEqual(log.value("AccurateRip "),
+                             "9/1/4/dBAR-010-00164419-00b9f6e2-9e11600b.bin")
             self.assertEqual(log.value("MusicBrainz "), "9AQWqQ0eCCwktwPPrIUIYkUw2Uo-")
 
 
@@ -380,28 +398,36 @@ cd "$mnt" || exit 97
 cp rip.log TRACK*.WAV "$keep/"
 exit $code
 """
-        tracks = [Track(1)] * 66 + [Track(1000)]
+        tracks = [Track(1)] * 62 + [Track(1000)]
+        last = len(tracks)
         with tempfile.TemporaryDirectory() as folder:
             disc = make_disc(os.path.join(folder, "i"), tracks)
-            listing = run(None, "-l", "--log=-", disc.cue, cwd=folder).stderr
-            before = len(listing.encode()) - len(listing.split("\n")[-2]) - 1
-            padding = 4070 - before
+            trial = os.path.join(folder, "trial")
+            os.mkdir(trial)
+            run(None, "--log", "rip.log", disc.cue, str(last), cwd=trial)
+            with open(os.path.join(trial, "rip.log"), "rb") as f:
+                logged = f.read()
+            shutil.rmtree(trial)
+            before = logged.index(b"\nTrack %d " % last) + 1
+            # The image's path stands twice before the track's line: in the
+            # command line and as the disc.
+            padding = (4070 - before) // 2
             self.assertTrue(0 <= padding <= 250, before)
             image = os.path.join(folder, "i" + "x" * padding)
             os.rename(os.path.join(folder, "i"), image)
             mnt, keep = os.path.join(folder, "mnt"), os.path.join(folder, "keep")
             os.mkdir(mnt)
             os.mkdir(keep)
-            result = run(None, "--log", "rip.log", os.path.join(image, "disc.cue"), "67",
+            result = run(None, "--log", "rip.log", os.path.join(image, "disc.cue"), str(last),
                          cwd=folder, wrapper=[*unshare, "sh", "-c", script, "sh", mnt, keep])
             self.assertEqual(result.code, 101, result.stderr)
             log = read_log(os.path.join(keep, "rip.log"))
             self.assertGreater(len(log.text), 4096)
             found = log.tracks()
-            self.assertEqual(list(found), [67])
-            self.assertEqual(found[67]["end"], "interrupted")
-            self.assertEqual(found[67]["crc32"],
-                             "%08X" % rip_checks.crc32(audio_of(os.path.join(keep, "TRACK67.WAV"))))
+            self.assertEqual(list(found), [last])
+            self.assertEqual(found[last]["end"], "interrupted")
+            self.assertEqual(found[last]["crc32"], "%08X" % rip_checks.crc32(
+                audio_of(os.path.join(keep, f"TRACK{last}.WAV"))))
             self.assertEqual(log.lines[-1], "Summary: 0 whole, 0 cut, 1 stopped; "
                                             "exit code 101 (disk full)")
 

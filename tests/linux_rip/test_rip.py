@@ -98,12 +98,13 @@ def renumber(cue: str, first: int) -> None:
 
 
 class Selection(unittest.TestCase):
-    # arguments → the tracks that get a progress line, in order
+    # arguments → the tracks that get a progress line, in order; each track
+    # the disc lacks gets a line on standard error
     TWELVE = [
         (["5", "20"], [5]),
-        (["3", "3"], [3, 3]),
-        (["12", "0", "13", "1"], [12, 1]),     # a later 0 is no track
-        (["-1", "7"], [7]),                    # -1 is 255 in a byte
+        (["3", "3"], [3]),
+        (["12", "0", "13", "1"], list(range(1, 13))),   # 0 anywhere: every track
+        (["11-", "$0A", "2-3,1", "2"], [11, 12, 10, 2, 3, 1]),
         (["0"], list(range(1, 13))),
     ]
 
@@ -117,21 +118,31 @@ class Selection(unittest.TestCase):
                     self.assertEqual(result.code, 0)
                     self.assertEqual([p[0] for p in result.progress()], tracks)
                     self.assertTrue(result.screen.endswith("Done!\n"))
+                    lacking = [a for a in args if a in ("13", "20")]
+                    self.assertEqual(result.stderr.splitlines(),
+                                     [f"schaufel: no track {a} on the disc, which has tracks 1 to 12"
+                                      for a in lacking])
                     self.assertEqual(wav_files(out), [f"TRACK{t:02d}.WAV" for t in sorted(set(tracks))])
                     for t in set(tracks):
                         assert_wav(self, os.path.join(out, f"TRACK{t:02d}.WAV"), disc.track_bytes(t))
 
     def test_a_disc_that_starts_at_track_3(self):
-        # Numbers below the first track leave no trace, and 0 means the
-        # disc's own tracks, not 1 to the count.
+        # Numbers below the first track are named, and 0 or a range to the
+        # end means the disc's own tracks, not 1 to the count.
+        lacks = "on the disc, which has tracks 3 to 4"
         with tempfile.TemporaryDirectory() as folder:
             disc = make_disc(os.path.join(folder, "image"), [Track(6), Track(9)])
             renumber(disc.cue, 3)
-            for args, tracks in [(["1", "2", "4"], [4]), (["0"], [3, 4]), (["3", "5"], [3])]:
+            for args, tracks, stderr in [
+                    (["1", "2", "4"], [4], [f"no track 1 {lacks}", f"no track 2 {lacks}"]),
+                    (["0"], [3, 4], []),
+                    (["3", "5"], [3], [f"no track 5 {lacks}"]),
+                    (["1-"], [3, 4], [f"no tracks 1 to 2 {lacks}"])]:
                 with self.subTest(args=args):
                     out = tempfile.mkdtemp(dir=folder)
                     result = run(disc.cue, *args, cwd=out)
                     self.assertEqual(result.code, 0)
+                    self.assertEqual(result.stderr.splitlines(), ["schaufel: " + s for s in stderr])
                     self.assertIn("Laufwerk D - MSCDEX 2.21 - Track 3 ... Track  4\n", result.screen)
                     self.assertEqual([p[0] for p in result.progress()], tracks)
                     self.assertEqual(wav_files(out), [f"TRACK{t:02d}.WAV" for t in tracks])

@@ -217,11 +217,20 @@ exit $code
                     with open(os.path.join(keep, "rip.log"), "rb") as f:
                         log = f.read()
                     self.assertEqual(len(log) > 0, filled < 16384)
-                    self.assertTrue(expected.startswith(log) and len(log) < len(expected))
+                    # The runs differ in their command lines and perhaps their dates.
+                    self.assertTrue(without_run(expected).startswith(without_run(log)))
+                    self.assertLess(len(log), len(expected))
                     self.assertTrue(log == b"" or log.endswith(b"\n"), log[-100:])
                     for number in range(1, len(tracks) + 1):
                         assert_wav(self, os.path.join(folder, f"TRACK{number:02d}.WAV"),
                                    disc.track_bytes(number))
+
+
+def without_run(log: bytes) -> bytes:
+    """A log without the lines of its head that tell the run: its date and
+    command line."""
+    return b"".join(line for line in log.splitlines(keepends=True)
+                    if not line.startswith((b"Date: ", b"Command: ")))
 
 
 if __name__ == "__main__":

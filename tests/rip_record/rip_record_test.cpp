@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ class RecordedRip : public ::testing::Test {
     std::vector<std::string> Rip(const std::string& sheet,
                                  const std::function<void()>& body,
                                  int code,
-                                 bool titles = false) {
+                                 bool titles = false,
+                                 int exited = -1) {
         const std::string where = Folder.Path();
         Folder.WriteText("disc.cue", sheet);
         EXPECT_EXIT(
@@ -64,7 +66,7 @@ class RecordedRip : public ::testing::Test {
                     _exit(99);
                 }
                 std::string reason;
-                record::StartLog("rip.log", &reason);
+                record::StartLog("rip.log", {"schaufel", "disc.cue"}, &reason);
                 if (titles) {
                     record::NameFilesByTitles();
                 }
@@ -83,7 +85,7 @@ class RecordedRip : public ::testing::Test {
                 body();
                 PlatformExit(static_cast<uint8_t>(code));
             },
-            ::testing::ExitedWithCode(code), "");
+            ::testing::ExitedWithCode(exited >= 0 ? exited : code), "");
         std::ifstream log(where + "/rip.log");
         std::vector<std::string> lines;
         for (std::string line; std::getline(log, line);) {
@@ -152,12 +154,18 @@ TEST_F(RecordedRip, AWholeRipGivesTheKnownAnswers) {
             }
         },
         0, true);
-    ASSERT_GE(log.size(), 2u);
+    ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[0].compare(0, 14, "Klangschaufel "), 0) << log[0];
-    EXPECT_EQ(log[1], "Disc: disc.cue");
-    // Values from tests/fixtures/rip_checks_known_answers.json.
-    EXPECT_EQ(Starting(log, "AccurateRip  "),
-              std::vector<std::string>{"AccurateRip  dBAR-003-00000033-000000a6-06000003.bin"});
+    EXPECT_TRUE(std::regex_match(log[1], std::regex("Date: [0-9]{4}-[01][0-9]-[0-3][0-9]T"
+                                                    "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z")))
+        << log[1];
+    EXPECT_EQ(log[2], "Command: schaufel disc.cue");
+    EXPECT_EQ(log[3], "Disc: disc.cue");
+    // Values from tests/fixtures/rip_checks_known_answers.json, kept in the
+    // database's folders for the first ID's last three digits.
+    EXPECT_EQ(
+        Starting(log, "AccurateRip  "),
+        std::vector<std::string>{"AccurateRip  3/3/0/dBAR-003-00000033-000000a6-06000003.bin"});
     EXPECT_EQ(Starting(log, "freedb  "), std::vector<std::string>{"freedb       06000003"});
     EXPECT_EQ(Starting(log, "MusicBrainz  "),
               std::vector<std::string>{"MusicBrainz  n251yHuj0o6XdT4qlkGlY0ZsnSk-"});
@@ -188,10 +196,12 @@ TEST_F(RecordedRip, EveryWayATrackEndsIsToldWithTheCrcOfWhatTheFileHolds) {
         int Code;
         const char* Line;
         const char* Summary;
+        int Exited = -1;  // the code, unless the platform gives another
     } cases[] = {
-        {"Escape", [] { WriteTrack(1, 5), CloseTrackFile(); }, 0,
+        // The file layer makes a run that Escape cut short end with 1.
+        {"Escape", [] { WriteTrack(1, 5), CloseTrackFile(); }, 1,
          "Track 01  \"TRACK01.WAV\"  5 sectors  stopped by Escape  CRC32 ",
-         "Summary: 0 whole, 0 cut, 1 stopped; exit code 0 (done)"},
+         "Summary: 0 whole, 0 cut, 1 stopped; exit code 1 (a track stopped by Escape)"},
         {"read error",
          [] {
              WriteTrack(2, 2);
@@ -208,9 +218,10 @@ TEST_F(RecordedRip, EveryWayATrackEndsIsToldWithTheCrcOfWhatTheFileHolds) {
          },
          1, "Track 02  \"TRACK02.WAV\"  2 sectors  cut at sector 14 (disc changed)  CRC32 ",
          "Summary: 0 whole, 1 cut, 0 stopped; exit code 1 (the disc was changed)"},
+        // DOS's break code becomes the shell's for SIGINT.
         {"Ctrl-C in mid-track", [] { WriteTrack(1, 7); }, 255,
          "Track 01  \"TRACK01.WAV\"  7 sectors  interrupted  CRC32 ",
-         "Summary: 0 whole, 0 cut, 1 stopped; exit code 255 (Ctrl-C)"},
+         "Summary: 0 whole, 0 cut, 1 stopped; exit code 130 (Ctrl-C)", 130},
         {"a disk full at the close",
          [] {
              WriteTrack(1, 12);
@@ -225,7 +236,7 @@ TEST_F(RecordedRip, EveryWayATrackEndsIsToldWithTheCrcOfWhatTheFileHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::vector<std::string> log = Rip(ThreeTracks, c.Body, c.Code);
+        const std::vector<std::string> log = Rip(ThreeTracks, c.Body, c.Code, false, c.Exited);
         const std::vector<std::string> lines = Starting(log, c.Line);
         ASSERT_EQ(lines.size(), 1u) << "no line " << c.Line;
         // No AccurateRip values for what is not whole; the CRC is of the

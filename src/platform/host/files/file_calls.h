@@ -34,13 +34,25 @@ const size_t GatherSize = 1 << 20;
 // The DOS error number for a failed system call's errno.
 uint16_t DosErrorFromErrno(int error);
 
+// The program's creates replace no file that is there: such a create fails
+// as one DOS refuses does (access denied), naming the file.
+void ReplaceNoFiles();
+
+// A track file closed from now on was cut off by `cause` (Ctrl-C, a
+// signal), which ends the program: it is told at the end as one that
+// Escape ended is.
+void FilesCutOffBy(const char* cause);
+
+// Whether Escape ended a track file.
+bool EscapeEndedATrack();
+
 // Writes out what is gathered for every file still open and closes them, as
 // DOS does when a program ends.
 void FlushOpenFilesAtExit();
 
 // Writes what waits for the program's end to standard error: a line for
-// each track file that Escape ended, naming it and how many of its sectors
-// it holds. Called once the terminal is itself again.
+// each track file that Escape, Ctrl-C or a signal ended, naming it and how
+// many of its sectors it holds. Called once the terminal is itself again.
 void TellFilesAtExit();
 
 #endif

@@ -2,7 +2,9 @@
 #include "platform/host/files/output_folder.h"
 
 #include <errno.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +33,46 @@ int MakeFolder(const std::string& folder, std::string* failed) {
     }
 }
 
+// 0 when `folder` can take new files, else why not.
+int Writable(const std::string& folder) {
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 }  // namespace
+
+std::string OutputFolderProblem() {
+    const std::string folder = Folder.empty() ? "." : Folder;
+    const std::string named =
+        Folder.empty() ? "the current folder" : "the output folder '" + Folder + "'";
+    // The last folder on the way that is there: where the rest is made.
+    std::string parent = folder[0] == '/' ? "/" : ".";
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string step = folder.substr(0, slash);
+        const std::string at = step == folder ? "" : " ('" + step + "')";
+        struct stat status;
+        if (stat(step.c_str(), &status) != 0) {
+            if (errno != ENOENT) {
+                return named + at + ": " + strerror(errno);
+            }
+            const int cause = Writable(parent);
+            return cause == 0 ? ""
+                              : named + " cannot be made in '" + parent + "': " + strerror(cause);
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            return named + at + ": " + strerror(ENOTDIR);
+        }
+        // A folder removed while a shell stood in it still answers as a
+        // folder, but takes no new file.
+        if (status.st_nlink == 0) {
+            return named + at + ": " + strerror(ENOENT);
+        }
+        if (slash == std::string::npos) {
+            const int cause = Writable(step);
+            return cause == 0 ? "" : named + ": " + strerror(cause);
+        }
+        parent = step;
+    }
+}
 
 void SetOutputFolder(const std::string& folder) {
     Folder = folder;

@@ -54,6 +54,10 @@ OpenFile Files[MaxOpenFiles];
 // is done and the terminal itself again.
 std::vector<std::string> EndNotes;
 
+bool ReplaceNone;
+const char* CutOffBy;  // what ends the program, once it cuts off the open file
+bool EscapeEnded;
+
 void NoteFirstWrite(OpenFile* file, const char* bytes, uint16_t count) {
     file->FirstWriteSeen = true;
     file->Wave = count >= WaveHeaderSize && memcmp(bytes, "RIFF", 4) == 0 &&
@@ -66,17 +70,21 @@ void NoteFirstWrite(OpenFile* file, const char* bytes, uint16_t count) {
     }
 }
 
-// A track that Escape ended says what it holds, which the screen does not.
-void NoteEscapedTrack(const OpenFile& file) {
+// A track that Escape or the program's end cut off says what it holds,
+// which the screen does not.
+void NoteCutTrack(const OpenFile& file) {
+    const bool escaped = EscapesTaken() != file.EscapesAtCreate;
     struct stat status;
-    if (!file.Wave || EscapesTaken() == file.EscapesAtCreate ||
+    if (!file.Wave || (!escaped && CutOffBy == nullptr) ||
         HostFileCalls.Stat(file.Descriptor, &status) != 0) {
         return;
     }
+    EscapeEnded = EscapeEnded || escaped;
     const uint64_t held =
         status.st_size > WaveHeaderSize ? (status.st_size - WaveHeaderSize) / RawSectorSize : 0;
-    EndNotes.push_back(file.Name + ": ended by Escape, holds " + std::to_string(held) + " of " +
-                       std::to_string(file.ClaimedSectors) + " sectors");
+    EndNotes.push_back(file.Name + ": ended by " + (escaped ? "Escape" : CutOffBy) + ", holds " +
+                       std::to_string(held) + " of " + std::to_string(file.ClaimedSectors) +
+                       " sectors");
 }
 
 FileHandle HandleOf(const OpenFile* file) {
@@ -141,8 +149,12 @@ int CreateNew(const char* name, uint16_t* error) {
 // care a folder that others may write to asks for. Whatever already bears
 // the name is opened without following a link, without creating and without
 // waiting for a FIFO's reader, and only a plain file with write permission
-// passes. Returns the descriptor, or -1 with `error` set.
+// passes; none does when no file may be replaced. Returns the descriptor, or
+// -1 with `error` set.
 int OpenForCreate(const char* name, uint16_t* error) {
+    if (ReplaceNone) {
+        return CreateNew(name, error);
+    }
     int descriptor = HostFileCalls.Open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (descriptor < 0) {
         if (errno == ENOENT) {
@@ -225,7 +237,7 @@ uint16_t Flush(OpenFile* file) {
 
 uint16_t CloseOpenFile(OpenFile* file) {
     uint16_t error = Flush(file);
-    NoteEscapedTrack(*file);
+    NoteCutTrack(*file);
     if (HostFileCalls.Close(file->Descriptor) != 0 && error == 0 && errno != EINTR) {
         error = Failure(file->Name, errno);
     }
@@ -395,6 +407,18 @@ uint16_t PlatformCloseFile(FileHandle handle) {
         return DosInvalidHandle;
     }
     return CloseOpenFile(file);
+}
+
+void ReplaceNoFiles() {
+    ReplaceNone = true;
+}
+
+void FilesCutOffBy(const char* cause) {
+    CutOffBy = cause;
+}
+
+bool EscapeEndedATrack() {
+    return EscapeEnded;
 }
 
 void TellFilesAtExit() {

@@ -2,62 +2,21 @@
 #include "platform/host/process/command_line.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
-#include <algorithm>
 #include <iterator>
 
-#include "common/track_data.h"
 #include "platform/host/formats/open_disc.h"
 #include "platform/host/process/options.h"
 
 namespace {
 
-// Above the 99 tracks any disc can have: the program lists the disc and
-// passes the number over, so nothing is copied.
-const char NoSuchTrack[] = "100";
-
-// A word the program reads as a number, as it reads it: a sign, then
-// decimal digits, or `$` and hexadecimal ones, and nothing else, within 32
-// bits. (The program's own reading lies a floor above the platform; a test
-// holds the two side by side.) `-1` is a track, 255, not an option.
-bool ReadNumber(const std::string& word, uint32_t* value) {
-    size_t at = 0;
-    const bool negative = word[0] == '-';
-    if (word[0] == '+' || negative) {
-        ++at;
-    }
-    uint32_t base = 10;
-    if (word[at] == '$') {
-        base = 16;
-        ++at;
-    }
-    if (at == word.size()) {
-        return false;
-    }
-    const uint64_t limit = base == 16 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
-    uint64_t number = 0;
-    for (; at < word.size(); ++at) {
-        const char c = word[at];
-        const uint32_t digit = c >= '0' && c <= '9'   ? static_cast<uint32_t>(c - '0')
-                               : c >= 'a' && c <= 'f' ? static_cast<uint32_t>(c - 'a' + 10)
-                               : c >= 'A' && c <= 'F' ? static_cast<uint32_t>(c - 'A' + 10)
-                                                      : 16;
-        number = number * base + digit;
-        if (digit >= base || number > limit) {
-            return false;
-        }
-    }
-    *value = negative ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-    return true;
-}
-
-bool IsNumber(const std::string& word) {
-    uint32_t value;
-    return ReadNumber(word, &value);
-}
-
+// A disc by its name, or a file or device that is there (which the disc's
+// opening then tells what it is), a link that leads nowhere included.
 bool IsDiscWord(const std::string& word) {
-    return word.compare(0, 5, "/dev/") == 0 || cdrom::IsImageName(word);
+    struct stat status;
+    return word.compare(0, 5, "/dev/") == 0 || cdrom::IsImageName(word) ||
+           lstat(word.c_str(), &status) == 0;
 }
 
 std::string Quoted(const std::string& word) {
@@ -103,7 +62,7 @@ class Reader {
         // of the words, whatever its char* says.)
         std::vector<char*> seen;
         for (int at = 0; at < Count; ++at) {
-            const bool signedNumber = Words[at][0] == '-' && IsNumber(Words[at]);
+            const bool signedNumber = Words[at][0] == '-' && IsNumberWord(Words[at]);
             seen.push_back(const_cast<char*>(Words[at] + (signedNumber ? 1 : 0)));
         }
         opterr = 0;  // the mistakes are told as this program tells them
@@ -121,9 +80,7 @@ class Reader {
         for (int at = optind; at < Count && Line.Asked == Action::Run; ++at) {
             Word(Words[at]);
         }
-        if (Line.Asked == Action::Run) {
-            SettleParameters();
-        }
+        Line.HelpPages = Count <= 1;
         return Line;
     }
 
@@ -131,7 +88,6 @@ class Reader {
     int Count;
     const char* const* Words;
     CommandLine Line;
-    std::vector<std::string> Tracks;
 
     void Mistake(const std::string& what) {
         Line.Asked = Action::Mistake;
@@ -139,10 +95,20 @@ class Reader {
     }
 
     void Word(const std::string& word) {
+        std::string mistake;
+        switch (ReadTrackWord(word, &Line.Tracks, &mistake)) {
+            case TrackWord::Tracks:
+                return;
+            case TrackWord::Mistake:
+                Mistake(mistake);
+                return;
+            case TrackWord::NoTracks:
+                break;
+        }
         if (IsDiscWord(word)) {
             NameDisc(word);
         } else {
-            Tracks.push_back(word);
+            Mistake(Quoted(word) + " is no track, no range of tracks and no file");
         }
     }
 
@@ -212,6 +178,12 @@ class Reader {
             case OptionId::List:
                 Line.ListOnly = true;
                 break;
+            case OptionId::NoClobber:
+                Line.NoClobber = true;
+                break;
+            case OptionId::Quiet:
+                Line.Quiet = true;
+                break;
             case OptionId::Log:
                 NameFile(&Line.Log, called, value);
                 break;
@@ -263,53 +235,10 @@ class Reader {
         }
         Mistake("option " + Quoted(given) + " is ambiguous: " + listed);
     }
-
-    // The track words keep their DOS meaning, which a word that is no
-    // number has too: as the first, every track; later, none. Said on
-    // standard error, since the screen does not.
-    void SettleParameters() {
-        if (Line.ListOnly) {
-            Line.Parameters = {NoSuchTrack};
-            return;
-        }
-        if (Tracks.empty()) {
-            if (Count > 1) {
-                Line.Parameters = {"0"};
-            }
-            return;
-        }
-        Line.Parameters = Tracks;
-        uint32_t first;
-        if (!ReadNumber(Tracks[0], &first)) {
-            Line.Notes.push_back(Quoted(Tracks[0]) + " is no track number: copying all tracks");
-            return;
-        }
-        if (static_cast<uint8_t>(first) == 0) {
-            return;  // every track: the words after it do not count
-        }
-        for (size_t at = 1; at < Tracks.size(); ++at) {
-            if (!IsNumber(Tracks[at])) {
-                Line.Notes.push_back(Quoted(Tracks[at]) + " is no track number: passed over");
-            }
-        }
-    }
 };
 
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
     return Reader(argc, argv).Read();
-}
-
-bool CopiesTrack(const std::vector<std::string>& parameters, int track) {
-    const size_t read = std::min<size_t>(parameters.size(), MaxTrackNumber);
-    for (size_t at = 0; at < read; ++at) {
-        uint32_t value;
-        // A word that is no number is 0 to the program, as is 256.
-        const uint8_t number = ReadNumber(parameters[at], &value) ? static_cast<uint8_t>(value) : 0;
-        if ((at == 0 && number == 0) || number == track) {
-            return true;
-        }
-    }
-    return false;
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <signal.h>
 #include <stdlib.h>
 
 #include "platform/exit_hook.h"
@@ -13,13 +14,42 @@ namespace {
 // The program ends a run whose disc could not be opened or read as a normal
 // one, its complaint on the screen; a script on Linux learns it from this.
 const uint8_t NothingToReadCode = 2;
-const uint8_t IncompleteLogCode = 1;
+// A run that left a file shorter than its track, or a log shorter than the
+// run, is no clean one: `schaufel ... && flac *.WAV` must not go on.
+const uint8_t IncompleteCode = 1;
+// DOS's 255 for Ctrl-Break would read as a failure of the program's own; a
+// shell tells an interrupted program by 128 + SIGINT, as it tells SIGTERM's
+// and SIGHUP's ends (which the console gives the program as they are).
+const uint8_t InterruptCode = 128 + SIGINT;
+
+// What ended the program, for a track file it cut off; nullptr: no break.
+const char* BreakOf(uint8_t code) {
+    switch (code) {
+        case InterruptCode:
+            return "Ctrl-C";
+        case 128 + SIGHUP:
+            return "SIGHUP";
+        case 128 + SIGTERM:
+            return "SIGTERM";
+        default:
+            return nullptr;
+    }
+}
 
 }  // namespace
 
 void PlatformExit(uint8_t code) {
+    if (code == BreakExitCode) {
+        code = InterruptCode;
+    }
     if (code == 0 && cdrom::DiscRefused()) {
         code = NothingToReadCode;
+    }
+    if (code == 0 && EscapeEndedATrack()) {
+        code = IncompleteCode;
+    }
+    if (const char* cause = BreakOf(code)) {
+        FilesCutOffBy(cause);
     }
     // Only noted: a track file the hook closes was cut off by this end.
     record::ProgramEnding(code);
@@ -31,7 +61,7 @@ void PlatformExit(uint8_t code) {
     // A log that lost lines, the summary among them, is no clean run: a
     // script that keeps the log must not take it for the whole story.
     if (code == 0 && record::LogIncomplete()) {
-        code = IncompleteLogCode;
+        code = IncompleteCode;
     }
     RestoreTerminalModes();
     TellFilesAtExit();

@@ -7,7 +7,18 @@
 #define KLANGSCHAUFEL_PLATFORM_HOST_PROCESS_OPTIONS_H
 
 // What the reader does with an option; each is acted on in one place there.
-enum class OptionId { Disc, Output, List, Log, AccurateRip, Names, Help, Version };
+enum class OptionId {
+    Disc,
+    Output,
+    List,
+    NoClobber,
+    Quiet,
+    Log,
+    AccurateRip,
+    Names,
+    Help,
+    Version,
+};
 
 struct Option {
     OptionId Id;
@@ -24,6 +35,12 @@ inline constexpr Option Options[] = {
      "write the track files into DIR (made if missing),\n"
      "not into the current folder"},
     {OptionId::List, "list", 'l', nullptr, nullptr, "show the disc's tracks and copy nothing"},
+    {OptionId::NoClobber, "no-clobber", 'n', nullptr, nullptr,
+     "replace no track file: one that is there already\n"
+     "ends the run before anything is read"},
+    {OptionId::Quiet, "quiet", 'q', nullptr, nullptr,
+     "write nothing on standard output (errors still\n"
+     "go to standard error)"},
     {OptionId::Log, "log", 0, "FILE", "a file",
      "write a rip log to FILE ('-': standard error): the\n"
      "disc, its table of contents and IDs (AccurateRip,\n"
@@ -38,7 +55,7 @@ inline constexpr Option Options[] = {
      "name a track file 'NN - Title.wav' after its title\n"
      "in the sheet or the disc's CD-TEXT"},
     {OptionId::Help, "help", 'h', nullptr, nullptr, "display this help and exit"},
-    {OptionId::Version, "version", 0, nullptr, nullptr, "output version information and exit"},
+    {OptionId::Version, "version", 'V', nullptr, nullptr, "output version information and exit"},
 };
 
 #endif

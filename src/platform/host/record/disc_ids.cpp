@@ -59,6 +59,13 @@ std::string DbarFileName(const AccurateRipDisc& disc) {
     return name;
 }
 
+std::string DbarPath(const AccurateRipDisc& disc) {
+    char folders[8];
+    snprintf(folders, sizeof folders, "%x/%x/%x/", disc.Id1 & 0xF, disc.Id1 >> 4 & 0xF,
+             disc.Id1 >> 8 & 0xF);
+    return folders + DbarFileName(disc);
+}
+
 uint32_t FreedbId(const TableOfContents& contents) {
     if (contents.Tracks.empty()) {
         return 0;

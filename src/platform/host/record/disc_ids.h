@@ -34,6 +34,10 @@ AccurateRipDisc AccurateRipDiscOf(const cdrom::TableOfContents& contents);
 // submissions for the disc.
 std::string DbarFileName(const AccurateRipDisc& disc);
 
+// x/y/z/dBAR-....bin: where the database keeps that file, x, y and z being
+// the first ID's last, last but one and last but two hexadecimal digits.
+std::string DbarPath(const AccurateRipDisc& disc);
+
 // freedb's (CDDB's) ID over every track and the disc's lead-out, as EAC and
 // cd-discid print it.
 uint32_t FreedbId(const cdrom::TableOfContents& contents);

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "platform/host/record/disc_ids.h"
+#include "platform/host/text/utf8.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ const char* ExitMeaning(uint8_t code) {
             return "disk full";
         case 129:
             return "SIGHUP";
+        case 130:
+            return "Ctrl-C";
         case 143:
             return "SIGTERM";
         case 150:
@@ -52,14 +55,75 @@ const char* ExitMeaning(uint8_t code) {
             return "drive not ready";
         case 162:
             return "general failure";
-        case 255:
-            return "Ctrl-C";
         default:
             return "";
     }
 }
 
+// A byte that a shell takes as itself outside quotes.
+bool PlainInShell(char c, bool command) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string("_@%+:,./-").find(c) != std::string::npos || (c == '=' && !command);
+}
+
+// Whether a character, `length` bytes of UTF-8 (0: none) for `code`, shows
+// on a line as itself.
+bool Printable(uint32_t code, size_t length) {
+    return length > 0 && code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0);
+}
+
 }  // namespace
+
+std::string ShellQuoted(const std::string& word, bool command) {
+    bool plain = !word.empty();
+    bool printable = true;
+    uint32_t code;
+    for (size_t at = 0; at < word.size();) {
+        const size_t length = Utf8CharacterAt(word, at, &code);
+        plain = plain && PlainInShell(word[at], command);
+        printable = printable && Printable(code, length);
+        at += length > 0 ? length : 1;
+    }
+    if (plain) {
+        return word;
+    }
+    if (printable) {
+        std::string quoted = "'";
+        for (const char c : word) {
+            quoted += c == '\'' ? "'\\''" : std::string(1, c);
+        }
+        return quoted + "'";
+    }
+    std::string quoted = "$'";
+    for (size_t at = 0; at < word.size();) {
+        const size_t length = Utf8CharacterAt(word, at, &code);
+        if (!Printable(code, length)) {
+            quoted += Format("\\x%02X", static_cast<uint8_t>(word[at]));
+            ++at;
+            continue;
+        }
+        if (word[at] == '\'' || word[at] == '\\') {
+            quoted += '\\';
+        }
+        quoted += word.substr(at, length);
+        at += length;
+    }
+    return quoted + "'";
+}
+
+std::vector<std::string> HeadLines(const std::string& program,
+                                   time_t started,
+                                   const std::vector<std::string>& words) {
+    char date[32];
+    struct tm utc;
+    gmtime_r(&started, &utc);
+    strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::string command;
+    for (size_t at = 0; at < words.size(); ++at) {
+        command += (at > 0 ? " " : "") + ShellQuoted(words[at], at == 0);
+    }
+    return {program, std::string("Date: ") + date, "Command: " + command};
+}
 
 std::string Hex(uint32_t value) {
     return Format("%08X", value);
@@ -98,7 +162,7 @@ std::vector<std::string> TableLines(const std::vector<TableRow>& rows, int32_t l
 std::vector<std::string> DiscIdLines(const cdrom::TableOfContents& contents) {
     const std::string musicBrainz = MusicBrainzId(contents);
     return {
-        "Disc IDs", "AccurateRip  " + DbarFileName(AccurateRipDiscOf(contents)),
+        "Disc IDs", "AccurateRip  " + DbarPath(AccurateRipDiscOf(contents)),
         Format("freedb       %08x", FreedbId(contents)),
         "MusicBrainz  " + (musicBrainz.empty() ? "(libdiscid refuses this table)" : musicBrainz)};
 }
@@ -147,8 +211,11 @@ std::string UnwrittenTrackLine(int number, const std::string& file) {
 }
 
 std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode, bool discChanged) {
-    const char* meaning =
-        exitCode == 1 && discChanged ? "the disc was changed" : ExitMeaning(exitCode);
+    // Exit code 1 with no track cut tells of one that Escape stopped.
+    const char* meaning = exitCode != 1 ? ExitMeaning(exitCode)
+                          : discChanged ? "the disc was changed"
+                          : cut == 0    ? "a track stopped by Escape"
+                                        : ExitMeaning(exitCode);
     return Format("Summary: %d whole, %d cut, %d stopped; exit code %u%s%s%s", whole, cut, stopped,
                   exitCode, *meaning ? " (" : "", meaning, *meaning ? ")" : "");
 }

@@ -258,13 +258,16 @@ std::string NameByTitle(int number, const std::string& plain, const cdrom::DiscL
 
 }  // namespace
 
-bool StartLog(const std::string& path, std::string* reason) {
+bool StartLog(const std::string& path,
+              const std::vector<std::string>& command,
+              std::string* reason) {
     if (!OpenRipLog(path, reason)) {
         return false;
     }
-    WriteLogLine(std::string("Klangschaufel ") + SchaufelVersion +
-                 (GitVersion[0] != 0 ? std::string(" (git ") + GitVersion + ")" : "") +
-                 ", rip log");
+    WriteLines(HeadLines(std::string("Klangschaufel ") + SchaufelVersion +
+                             (GitVersion[0] != 0 ? std::string(" (git ") + GitVersion + ")" : "") +
+                             ", rip log",
+                         time(nullptr), command));
     return true;
 }
 

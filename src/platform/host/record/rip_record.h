@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/host/disc/disc_source.h"
 #include "platform/platform.h"
@@ -23,9 +24,11 @@ namespace record {
 
 // ---- what the command line asks for ------------------------------------------
 
-// The log goes to `path` ("-": standard error). False with `reason` when it
-// cannot be opened.
-bool StartLog(const std::string& path, std::string* reason);
+// The log goes to `path` ("-": standard error), its head naming the
+// program's `command` line. False with `reason` when it cannot be opened.
+bool StartLog(const std::string& path,
+              const std::vector<std::string>& command,
+              std::string* reason);
 
 // Whole audio tracks are judged against the AccurateRip submissions in the
 // dBAR file at `path`. False with `reason` when it is no such file.
