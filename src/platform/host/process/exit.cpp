@@ -5,6 +5,7 @@
 #include "platform/host/cdrom/extension_stand_in.h"
 #include "platform/host/console/host_console.h"
 #include "platform/host/files/file_calls.h"
+#include "platform/host/process/file_listing.h"
 #include "platform/host/record/rip_record.h"
 #include "platform/platform.h"
 
@@ -34,6 +35,7 @@ void PlatformExit(uint8_t code) {
         code = IncompleteLogCode;
     }
     RestoreTerminalModes();
+    PrintTrackFiles(code);
     TellFilesAtExit();
     exit(code);
 }

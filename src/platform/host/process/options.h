@@ -23,7 +23,9 @@ inline constexpr Option Options[] = {
     {OptionId::Output, "output", 'o', "DIR", "a folder",
      "write the track files into DIR (made if missing),\n"
      "not into the current folder"},
-    {OptionId::List, "list", 'l', nullptr, nullptr, "show the disc's tracks and copy nothing"},
+    {OptionId::List, "list", 'l', nullptr, nullptr,
+     "show the disc's tracks and copy nothing; with\n"
+     "--names, the names the files would get below them"},
     {OptionId::Log, "log", 0, "FILE", "a file",
      "write a rip log to FILE ('-': standard error): the\n"
      "disc, its table of contents and IDs (AccurateRip,\n"
@@ -36,7 +38,8 @@ inline constexpr Option Options[] = {
      "on standard error without --log"},
     {OptionId::Names, "names", 0, nullptr, nullptr,
      "name a track file 'NN - Title.wav' after its title\n"
-     "in the sheet or the disc's CD-TEXT"},
+     "in the sheet or the disc's CD-TEXT, with '_' for\n"
+     "what FAT or NTFS refuse (\\ / : * ? \" < > |)"},
     {OptionId::Help, "help", 'h', nullptr, nullptr, "display this help and exit"},
     {OptionId::Version, "version", 0, nullptr, nullptr, "output version information and exit"},
 };

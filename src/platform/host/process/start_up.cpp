@@ -17,6 +17,7 @@
 #include "platform/host/files/file_clashes.h"
 #include "platform/host/files/output_folder.h"
 #include "platform/host/process/command_line.h"
+#include "platform/host/process/file_listing.h"
 #include "platform/host/process/parameters.h"
 #include "platform/host/process/usage_text.h"
 #include "platform/host/record/rip_record.h"
@@ -119,6 +120,9 @@ void SettleFiles(const CommandLine& line) {
     }
     if (line.Names) {
         record::NameFilesByTitles();
+        if (line.ListOnly) {
+            ListTrackFilesAtEnd();
+        }
     }
     const std::string log = !line.Log.empty() || line.AccurateRip.empty() ? line.Log : "-";
     if (!line.Parameters.empty()) {
