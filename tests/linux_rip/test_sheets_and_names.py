@@ -55,6 +55,33 @@ def listing(*names: str) -> list[str]:
 # the image, "whole" (the BIN as one track), or "swapped N" (a .toc's track
 # N: the BIN's first 5 sectors, then the rest, read big-endian).
 CASES = [
+    # A BIN is read through the sheet of its name beside it.
+    ("a BIN and its sheet", {"album.bin": "album.bin", "album.cue": "album.cue"},
+     ["album.bin"], 0, {"TRACK01.WAV": 1, "TRACK02.WAV": 2, "TRACK03.WAV": 3},
+     [note("album.bin", "album.cue")], []),
+    ("names in another case", {"ALBUM.BIN": "album.bin", "Album.Cue": "album.cue"},
+     ["ALBUM.BIN", "3"], 0, {"TRACK03.WAV": 3}, [note("ALBUM.BIN", "Album.Cue")], []),
+    ("a .toc beside", {"cd.bin": "album.bin", "cd.toc": "toc"},
+     ["cd.bin"], 0, {"TRACK01.WAV": "swapped 1", "TRACK02.WAV": "swapped 2"},
+     [note("cd.bin", "cd.toc")], []),
+    ("a .cue before a .toc", {"album.bin": "album.bin", "album.cue": "album.cue", "album.toc": "toc"},
+     ["-d", "./album.bin", "2"], 0, {"TRACK02.WAV": 2}, [note("./album.bin", "./album.cue")], []),
+    ("a sheet that names other files", {"x.bin": "album.bin", "x.cue": "album.cue",
+                                        "album.bin": "album.bin"},
+     ["x.bin"], 0, {"TRACK01.WAV": "whole"},
+     ["schaufel: CD-ROM x.bin: x.cue beside it names other files: read alone, "
+      "as one audio track"], []),
+    ("no sheet", {"lone.bin": "album.bin"}, ["lone.bin"], 0, {"TRACK01.WAV": "whole"}, [], []),
+    ("a sheet that does not open", {"other.bin": "album.bin", "other.cue": "other.cue"},
+     ["other.bin"], 2, {},
+     [note("other.bin", "other.cue"),
+      'schaufel: CD-ROM other.cue line 1: cannot open "./missing.bin": '
+      "No such file or directory"], []),
+    ("the sheet is read, not written", {"album.bin": "album.bin", "album.cue": "album.cue"},
+     ["--log", "album.cue", "album.bin"], 2, {},
+     [note("album.bin", "album.cue"),
+      "schaufel: the log 'album.cue' would overwrite the disc's file 'album.cue'"], []),
+
     # Names that FAT, exFAT and NTFS take; -l --names lists them.
     ("titles made names", {"album.bin": "album.bin", "titled.cue": "titled.cue"},
      ["--names", "titled.cue"], 0, dict(zip(TITLED_NAMES, (1, 2, 3))), [], []),

@@ -25,12 +25,23 @@ std::string ShortFileNote(int line, const std::string& path, uint64_t missing) {
 
 class ImageDisc : public LaidOutDisc {
    public:
+    // `sheetPath`: the sheet the disc is read from; empty for a bare BIN.
+    explicit ImageDisc(const std::string& sheetPath) : Sheet(sheetPath) {}
+
     bool Open(const CueSheet& sheet,
               const std::string& folder,
               std::string* error,
               std::vector<std::string>* notes);
 
     DiscLabels Labels() override { return Names; }
+
+    std::vector<std::string> FilesRead() const override {
+        std::vector<std::string> files = Paths;
+        if (!Sheet.empty()) {
+            files.insert(files.begin(), Sheet);
+        }
+        return files;
+    }
 
    private:
     // Where the laying out of the files stands among the sheet's tracks.
@@ -66,6 +77,7 @@ class ImageDisc : public LaidOutDisc {
     void AddExtent(int64_t count, int file, int64_t frame, uint64_t offset, TrackMode mode);
     void AddGap(int64_t count, TrackMode mode);
 
+    std::string Sheet;
     DiscLabels Names;
 };
 
@@ -252,7 +264,7 @@ std::unique_ptr<DiscSource> OpenImageDisc(const CueSheet& sheet,
                                           const std::string& folder,
                                           std::string* error,
                                           std::vector<std::string>* notes) {
-    auto disc = std::make_unique<ImageDisc>();
+    auto disc = std::make_unique<ImageDisc>("");
     if (!disc->Open(sheet, folder, error, notes)) {
         return nullptr;
     }
@@ -269,13 +281,12 @@ std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath,
         return nullptr;
     }
     CueSheet sheet;
-    std::unique_ptr<DiscSource> disc;
+    auto disc = std::make_unique<ImageDisc>(cuePath);
     std::vector<std::string> found;
-    if (ParseCueSheet(text, &sheet, &problem)) {
-        disc = OpenImageDisc(sheet, FolderOf(cuePath), &problem, &found);
-    }
-    if (!disc) {
+    if (!ParseCueSheet(text, &sheet, &problem) ||
+        !disc->Open(sheet, FolderOf(cuePath), &problem, &found)) {
         *error = cuePath + " " + problem;
+        disc.reset();
     }
     for (const std::string& note : found) {
         notes->push_back(cuePath + " " + note);

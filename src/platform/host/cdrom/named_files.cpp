@@ -103,15 +103,20 @@ std::string FindNamedFile(const std::string& folder, const std::string& name) {
     }
     const std::string bare = slashed.substr(slashed.rfind('/') + 1);
     if (!bare.empty()) {
-        if (Exists(folder + "/" + bare)) {
-            return folder + "/" + bare;
-        }
-        found = CaseBlindEntry(folder, bare);
+        found = FileInFolder(folder, bare);
         if (!found.empty()) {
-            return folder + "/" + found;
+            return found;
         }
     }
     return given;
+}
+
+std::string FileInFolder(const std::string& folder, const std::string& name) {
+    if (Exists(folder + "/" + name)) {
+        return folder + "/" + name;
+    }
+    const std::string found = CaseBlindEntry(folder, name);
+    return found.empty() ? "" : folder + "/" + found;
 }
 
 bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {

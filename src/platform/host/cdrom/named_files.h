@@ -17,6 +17,11 @@ std::string FolderOf(const std::string& path);
 // name as given, so that the failure to open it names what the sheet says.
 std::string FindNamedFile(const std::string& folder, const std::string& name);
 
+// The file `name` in `folder`, as written or else without regard to case
+// (the first in byte order), with the folder in front: empty when there is
+// none.
+std::string FileInFolder(const std::string& folder, const std::string& name);
+
 // Whether `name` ends in `suffix` in any case (".WAV" for ".wav"); the
 // suffix alone is no such name.
 bool EndsWithIgnoringCase(const std::string& name, const char* suffix);

@@ -19,6 +19,8 @@ bool IsImageName(const std::string& path);
 
 // nullptr with `error` set to one line naming the path and what is wrong.
 // What the user should know of a disc that opens anyway goes to `notes`.
+// A .bin is read through the .cue (else .toc) of its name beside it when
+// that names it, with a note saying so.
 std::unique_ptr<DiscSource> OpenDisc(const std::string& path,
                                      std::string* error,
                                      std::vector<std::string>* notes);
