@@ -82,6 +82,24 @@ CASES = [
      [note("album.bin", "album.cue"),
       "schaufel: the log 'album.cue' would overwrite the disc's file 'album.cue'"], []),
 
+    # A name not found as its bytes stand is looked for in the other of
+    # UTF-8 and code page 1252; titles of a sheet that is no UTF-8 are 1252.
+    ("a 1252 sheet, UTF-8 names", {"s.cue": "windows 1252", WAVES[0]: "wave 1",
+                                   WAVES[1]: "wave 2"},
+     ["--names", "-o", "rip", "s.cue"], 0,
+     {"rip/01 - Grüße aus Köln.wav": 1, "rip/02 - Rock ’n’ Roll.wav": 2}, [], []),
+    ("a 1252 sheet, names in 1252", {"s.cue": "windows 1252", WAVES[0].encode("cp1252"): "wave 1",
+                                     WAVES[1].encode("cp1252"): "wave 2"},
+     ["s.cue"], 0, {"TRACK01.WAV": 1, "TRACK02.WAV": 2}, [], []),
+    ("a UTF-8 sheet, names in 1252", {"s.cue": "windows utf-8",
+                                      WAVES[0].encode("cp1252"): "wave 1",
+                                      WAVES[1].encode("cp1252"): "wave 2"},
+     ["s.cue", "2"], 0, {"TRACK02.WAV": 2}, [], []),
+    ("a 1252 sheet whose file is missing", {"s.cue": "windows 1252", WAVES[1]: "wave 2"},
+     ["s.cue"], 2, {},
+     ['schaufel: CD-ROM s.cue line 2: cannot open "./01 - Grüße aus Köln.wav": '
+      "No such file or directory"], []),
+
     # Names that FAT, exFAT and NTFS take; -l --names lists them.
     ("titles made names", {"album.bin": "album.bin", "titled.cue": "titled.cue"},
      ["--names", "titled.cue"], 0, dict(zip(TITLED_NAMES, (1, 2, 3))), [], []),

@@ -5,9 +5,11 @@
 
 #include "platform/host/cdrom/audio_file.h"
 #include "platform/host/cdrom/bin_file.h"
+#include "platform/host/cdrom/code_page_1252.h"
 #include "platform/host/cdrom/laid_out_disc.h"
 #include "platform/host/cdrom/named_files.h"
 #include "platform/host/cdrom/sheet_text.h"
+#include "platform/host/utf8.h"
 
 namespace cdrom {
 
@@ -279,6 +281,11 @@ std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath,
     if (!ReadSheetText(cuePath, &text, &problem)) {
         *error = cuePath + ": " + problem;
         return nullptr;
+    }
+    // Windows rippers write their sheets in the system's "ANSI" code page
+    // unless told otherwise; in Western Europe and the Americas that is 1252.
+    if (!IsUtf8Text(text)) {
+        text = FromCodePage1252(text);
     }
     CueSheet sheet;
     auto disc = std::make_unique<ImageDisc>(cuePath);
