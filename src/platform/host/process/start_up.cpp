@@ -14,6 +14,7 @@
 #include "git_version.h"
 #include "platform/host/cdrom/extension_stand_in.h"
 #include "platform/host/cdrom/open_disc.h"
+#include "platform/host/console/host_console.h"
 #include "platform/host/files/file_clashes.h"
 #include "platform/host/files/output_folder.h"
 #include "platform/host/process/command_line.h"
@@ -175,5 +176,8 @@ void TakeCommandLine(int argc, char** argv) {
         SetOutputFolder(line.Output);
     }
     SettleFiles(line);
+    if (line.Parameters.empty()) {
+        ShowingHelpPages();
+    }
     HandOverParameters(argv[0], line.Parameters);
 }
