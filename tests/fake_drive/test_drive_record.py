@@ -70,6 +70,28 @@ class DriveLog(unittest.TestCase):
             with open(os.path.join(out, "02 - Charli XCX - Fancy.wav"), "rb") as f:
                 self.assertTrue(f.read()[44:] == disc.track_bytes(2))
 
+    def test_cd_text_names_fit_any_file_system_and_the_list_shows_them(self):
+        # A drive's titles come with its table, which the program reads
+        # itself: -l --names lists them below it, as a rip then names the
+        # files.
+        with tempfile.TemporaryDirectory() as folder:
+            disc = drive.make_disc(folder, [discs.Track(30), discs.Track(20)])
+            disc.cd_text = os.path.join(folder, "cdtext.bin")
+            with open(disc.cd_text, "wb") as f:
+                f.write(drive.cd_text_packs([b"Disc", b"Wohin? Dahin: Teil 1", b'"Ende" ...'],
+                                            [b"", b"", b""]))
+            disc.write()
+            names = ["01 - Wohin_ Dahin_ Teil 1.wav", "02 - _Ende_.wav"]
+            listed = drive.run(disc, "-l", "--names", cwd=folder)
+            self.assertEqual((listed.code, listed.stderr), (0, ""))
+            self.assertTrue(listed.screen.endswith(
+                "\nDone!\n\nTrack 01  %s\nTrack 02  %s\n" % tuple(names)), listed.screen)
+            out = os.path.join(folder, "out")
+            os.mkdir(out)
+            ripped = drive.run(disc, "--names", "0", cwd=out)
+            self.assertEqual((ripped.code, ripped.stderr), (0, ""))
+            self.assertEqual(sorted(os.listdir(out)), names)
+
     def test_a_title_that_names_the_log_does_not_overwrite_it(self):
         # A drive's titles are known only once its table is read, after the
         # run's files were checked: the create stops there, the log intact.

@@ -10,6 +10,7 @@
 
 #include "image_fixture.h"
 #include "platform/host/cue/cue_image.h"
+#include "platform/host/text/code_page_1252.h"
 
 using cdrom::DiscError;
 
@@ -53,6 +54,16 @@ TEST(SheetNames, FoundAsRippersWroteThem) {
         {"an absolute path elsewhere: the bare name beside the sheet", "/no/such/folder/y.bin",
          "y.bin", 35},
         {"the bare name matched without regard to case", "D:\\Z.BIN", "z.bin", 36},
+        {"a Windows sheet's name in code page 1252, the file's in UTF-8",
+         "Gr\xFC\xDF"
+         "e.bin",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e.bin",
+         37},
+        {"code page 1252 in the sheet and on the disk", "K\xF6ln \x96 \x80.bin",
+         "K\xF6ln \x96 \x80.bin", 38},
+        {"UTF-8 in the sheet, code page 1252 on the disk", "Caf\xC3\xA9 \xE2\x80\x99n.bin",
+         "Caf\xE9 \x92n.bin", 30},
         {"no search of other folders", "lost.bin", "", -1},
     };
     for (const auto& c : cases) {
@@ -104,6 +115,7 @@ TEST(SheetText, EncodingsAndLineEnds) {
         {"UTF-16 little-endian with a mark", utf16le},
         {"UTF-16 big-endian with a mark", utf16be},
         {"UTF-16 little-endian without a mark", utf16le.substr(2)},
+        {"Windows code page 1252", Sheet("Bj\xF8rk.bin")},
         {"LF alone", "FILE \"" + utf8Name + "\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n"},
         {"CR alone, no end at the end",
          "FILE \"" + utf8Name + "\" BINARY\r TRACK 01 AUDIO\r INDEX 01 00:00:00"},
@@ -114,6 +126,31 @@ TEST(SheetText, EncodingsAndLineEnds) {
         SCOPED_TRACE(c.Name);
         std::string error;
         EXPECT_EQ(SourceOfFirstSector(folder.WriteText("enc.cue", c.Text), &error), 37) << error;
+    }
+}
+
+TEST(SheetText, CodePage1252IsReadAsWindowsReadsItAndEveryByteComesBack) {
+    const struct {
+        uint8_t Byte;
+        const char* Utf8;
+    } known[] = {
+        {0x41, "A"},        {0x80, "\xE2\x82\xAC"}, {0x81, "\xC2\x81"}, {0x92, "\xE2\x80\x99"},
+        {0x9F, "\xC5\xB8"}, {0xA0, "\xC2\xA0"},     {0xDF, "\xC3\x9F"}, {0xFF, "\xC3\xBF"},
+    };
+    for (const auto& k : known) {
+        EXPECT_EQ(cdrom::FromCodePage1252(std::string(1, static_cast<char>(k.Byte))), k.Utf8)
+            << int(k.Byte);
+    }
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte) {
+        every += static_cast<char>(byte);
+    }
+    std::string back;
+    EXPECT_TRUE(cdrom::ToCodePage1252(cdrom::FromCodePage1252(every), &back));
+    EXPECT_EQ(back, every);
+    // No byte for a character beyond the code page, nor for what is no UTF-8.
+    for (const char* none : {"\xE6\x9D\xB1", "\xC2\x80", "\xFC", "\xC0\xAF"}) {
+        EXPECT_FALSE(cdrom::ToCodePage1252(std::string("x") + none, &back)) << none;
     }
 }
 

@@ -26,7 +26,7 @@ TEST(KeyDecoder, WholeKeys) {
         {"\x1bOP", 0x3B00},   {"\x1bOS", 0x3E00},   {"\x1b[11~", 0x3B00},  {"\x1b[15~", 0x3F00},
         {"\x1b[17~", 0x4000}, {"\x1b[21~", 0x4400}, {"\x1b[23~", 0x8500},  {"\x1b[24~", 0x8600},
         {"\x1b[[A", 0x3B00},  {"\x1b[[E", 0x3F00},  {"\x1bx", 0x2D00},     {"\xc3\xa4", 0x0084},
-        {"\xc3\x9f", 0x00E1},
+        {"\xc3\x9f", 0x00E1}, {"\n", 0x1C0D},
     };
     for (const Case& c : cases) {
         std::string bytes = c.Bytes;

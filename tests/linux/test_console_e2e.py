@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Linux build on a real terminal and without one: start-up, the drive
 line, the no-drive complaint, keys at a prompt, Ctrl-C and terminal modes."""
+import contextlib
 import os
+import pty
+import select
 import shutil
 import signal
 import subprocess
@@ -115,19 +118,17 @@ class HelpPrompt(Folder):
         term.wait_for_text(PROMPT)
         return term
 
-    def test_lone_escape_and_cursor_keys_reach_the_line_editor_apart(self):
+    def test_a_cursor_key_is_no_escape_and_a_lone_escape_leaves(self):
         term = self.start()
         term.send_text("ab")
         term.send_key("Left")       # an extended key: ignored by the editor
-        term.send_key("Escape")     # alone: erases the line
         term.send_text("cd")
         screen = term.wait_for(lambda s: s.line(21).endswith("cd"), what="cd typed")
-        self.assertEqual(screen.line(21), PROMPT + "cd")
-        term.send_key("Enter")
-        term.wait_for_text("Wichtich:")
-        term.send_key("Enter")
+        self.assertEqual(screen.line(21), PROMPT + "abcd")
+        term.send_key("Escape")     # alone: leaves the pages
         self.assertEqual(term.wait_exit(), 0)
         self.assertTrue(term.terminal_modes_kept())
+        self.assertEqual(term.screen().line(21), PROMPT + "abcd")
 
     def test_breaks_end_the_program_and_restore_the_terminal(self):
         # (how, exit code as the shell reports it, "^C" written)
@@ -145,36 +146,74 @@ class HelpPrompt(Folder):
                 self.assertEqual(screen.line(21), PROMPT + ("^C" if caret else ""), screen.dump())
                 term.close()
 
-    def test_without_terminal_lines_of_input_are_enter(self):
-        for stdin in (b"\n\n", b"x\r\ny\r\n", b""):
-            with self.subTest(stdin=stdin):
-                result = run_without_terminal([schaufel()], stdin=stdin, cwd=self.folder)
-                self.assertEqual(result.returncode, 0)
-                self.assertIn("Klangschaufel V1.0".encode(), result.stdout)
-                self.assertIn("Wichtich:".encode(), result.stdout)
-                self.assertIn("ENTER drücken!".encode(), result.stdout)
-                self.assertNotIn(b"\x1b", result.stdout)
-
-    def test_without_terminal_interrupt_ends_a_blocked_key_read(self):
+    def test_without_terminal_the_pages_are_written_at_once(self):
+        # A batch job: nobody sees the pages, so nothing is read, not even
+        # standard input that never ends.
         with subprocess.Popen([schaufel()], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               cwd=self.folder, start_new_session=True) as program:
             try:
-                output = self.interrupt_at_prompt(program)
+                self.assertEqual(program.wait(timeout=10), 0)
             finally:
                 program.kill()
-        self.assertTrue(output.endswith(PROMPT.encode() + b"^C\n"), output[-40:])
+            output = program.stdout.read()
+        self.assertIn("Klangschaufel V1.0".encode(), output)
+        self.assertTrue(output.endswith(PROMPT.encode() + b"\n"), output[-40:])
+        self.assertEqual(output.count(PROMPT.encode()), 2)
+        self.assertNotIn(b"\x1b", output)
 
-    def interrupt_at_prompt(self, program):
+    def test_without_terminal_lines_of_input_are_enter(self):
+        # The screen a terminal, the program in a session of its own
+        # (setsid): no terminal to read keys from, standard input instead.
+        for stdin in (b"\n\n", b"x\r\ny\r\n", b""):
+            with self.subTest(stdin=stdin), self.on_pty_without_terminal() as (program, screen):
+                program.stdin.write(stdin)
+                program.stdin.close()
+                self.assertEqual(program.wait(timeout=10), 0)
+                output = self.read_all(screen)
+                self.assertIn("Wichtich:".encode(), output)
+                self.assertEqual(output.count(PROMPT.encode()), 2)
+
+    def test_without_terminal_interrupt_ends_a_blocked_key_read(self):
+        with self.on_pty_without_terminal() as (program, screen):
+            output = b""
+            deadline = time.monotonic() + 10
+            while PROMPT.encode() not in output and time.monotonic() < deadline:
+                output += os.read(screen, 4096)
+            time.sleep(0.1)   # into the blocking read
+            program.send_signal(signal.SIGINT)
+            self.assertEqual(program.wait(timeout=10), 130)
+            output += self.read_all(screen)
+        self.assertRegex(output, PROMPT.encode() + rb"\^C\r*\n$")
+
+    @contextlib.contextmanager
+    def on_pty_without_terminal(self):
+        """The program with its screen on a pseudo-terminal that is not its
+        controlling one, keys from a pipe; yields it and the terminal's
+        master side."""
+        master, slave = pty.openpty()
+        program = subprocess.Popen([schaufel()], stdin=subprocess.PIPE, stdout=slave,
+                                   cwd=self.folder, start_new_session=True,
+                                   env={**os.environ, "TERM": "dumb", "LC_ALL": "C.UTF-8"})
+        os.close(slave)
+        try:
+            yield program, master
+        finally:
+            program.kill()
+            program.wait()
+            os.close(master)
+
+    @staticmethod
+    def read_all(screen):
         output = b""
-        deadline = time.monotonic() + 10
-        while PROMPT.encode() not in output and time.monotonic() < deadline:
-            output += os.read(program.stdout.fileno(), 4096)
-        time.sleep(0.1)   # into the blocking read
-        program.send_signal(signal.SIGINT)
-        output += program.stdout.read()
-        self.assertEqual(program.wait(timeout=10), 130)
+        while select.select([screen], [], [], 1)[0]:
+            try:
+                chunk = os.read(screen, 4096)
+            except OSError:     # EIO: the program is gone
+                break
+            if not chunk:
+                break
+            output += chunk
         return output
-
 
 if __name__ == "__main__":
     unittest.main()

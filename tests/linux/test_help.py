@@ -85,6 +85,61 @@ class HelpPages(unittest.TestCase):
             "".join(p[0] for p in pieces).rstrip() for pieces in page_2("ab")], screen.dump())
         self.assertTrue(self.term.terminal_modes_kept())
 
+    def test_q_escape_and_line_feeds_leave_the_pages(self):
+        # keys at page 1's prompt, then at page 2's (none: it is not
+        # reached); the page left on the screen
+        cases = [
+            (["q"], None, 1),
+            (["Escape"], None, 1),
+            (["Enter"], ["Q"], 2),
+            (["Enter"], ["Escape"], 2),
+            # LF is Enter, as a terminal whose modes a pager put back sends it.
+            (["C-j"], ["C-j"], 2),
+        ]
+        self.term.close()
+        for first, second, page in cases:
+            with self.subTest(first=first, second=second), \
+                    Terminal([schaufel()], cwd=self.folder) as self.term:
+                self.at_prompt(PROMPT_ROW_1)
+                for key in first:
+                    self.term.send_key(key)
+                if second:
+                    self.at_prompt(PROMPT_ROW_2)
+                    for key in second:
+                        self.term.send_key(key)
+                self.assertEqual(self.term.wait_exit(), 0)
+                self.assertTrue(self.term.terminal_modes_kept())
+                screen = self.term.screen()
+                # The prompt's line ends as Enter ends it: the page stays whole.
+                row = PROMPT_ROW_1 if page == 1 else PROMPT_ROW_2
+                self.assertEqual(screen.cursor, (row + 1, 0))
+                self.assert_page(screen, page_1() if page == 1 else page_2())
+
+
+class PagesNobodySees(unittest.TestCase):
+    """The screen goes to a pager or a file: both pages are written at once,
+    no key is waited for, and the terminal stays the pager's."""
+
+    def test_into_a_file_a_pipe_and_a_pager(self):
+        folder = tempfile.mkdtemp(prefix="schaufel-help-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        pages = os.path.join(folder, "pages.txt")
+        for redirect in ("> pages.txt", "| cat > pages.txt", "| less"):
+            with self.subTest(redirect), Terminal([schaufel()], cwd=folder, env={"LESS": ""},
+                                                  redirect=redirect) as term:
+                if "less" in redirect:
+                    # Quitting the pager is all it takes: nothing waits behind it.
+                    term.wait_for_text("Klangschaufel V1.0")
+                    term.send_text("q")
+                self.assertEqual(term.wait_exit(timeout=10), 0)
+                self.assertTrue(term.terminal_modes_kept())
+                if "pages" in redirect:
+                    with open(pages, encoding="utf-8") as f:
+                        text = f.read()
+                    self.assertEqual(text.count(PROMPT), 2, text)
+                    self.assertIn("Wichtich:", text)
+                    self.assertNotIn("\x1b", text)
+
 
 if __name__ == "__main__":
     unittest.main()

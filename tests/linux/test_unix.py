@@ -84,7 +84,8 @@ class UnixOptions(Folder):
 
 class StandardDescriptors(Folder):
     def test_closed_ones_are_dev_null_and_the_terminal_still_answers(self):
-        cases = [("<&-", {0}), (">&-", {1}), ("2>&-", {2}), ("<&- >&- 2>&-", {0, 1, 2})]
+        # The help pages wait for Enter while the screen is the terminal.
+        cases = [("<&-", {0}), ("2>&-", {2}), ("<&- 2>&-", {0, 2})]
         for redirect, closed in cases:
             with self.subTest(redirect), Terminal([schaufel()], cwd=self.folder,
                                                   stderr_to_screen=True, redirect=redirect) as term:
@@ -104,6 +105,23 @@ class StandardDescriptors(Folder):
                 term.send_key("Enter")
                 self.assertEqual(term.wait_exit(), 0)
                 self.assertTrue(term.terminal_modes_kept())
+
+    def test_a_closed_screen_is_dev_null(self):
+        # Were descriptor 1 left closed, the terminal or the track file would
+        # be opened on it and take the screen's text.
+        disc = self.disc()
+        for redirect in (">&-", "<&- >&- 2>&-"):
+            with self.subTest(redirect), Terminal([schaufel(), "1"], cwd=self.folder,
+                                                  env={"SCHAUFEL_CDROM": disc.cue},
+                                                  stderr_to_screen=True, redirect=redirect) as term:
+                self.assertEqual(term.wait_exit(), 0)
+                self.assertTrue(term.terminal_modes_kept())
+                self.assertIsNone(term.screen().find("Laufwerk"), term.screen().dump())
+            with open(self.path("TRACK01.WAV"), "rb") as f:
+                written = f.read()
+            self.assertEqual((len(written), written[HEADER:] == disc.track_bytes(1)),
+                             (HEADER + len(disc.track_bytes(1)), True))
+            os.remove(self.path("TRACK01.WAV"))
 
     def test_without_a_terminal_closed_standard_input_is_its_end(self):
         disc = self.disc()

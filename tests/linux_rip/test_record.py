@@ -330,6 +330,7 @@ class Names(unittest.TestCase):
         6: ("Fancy", "Charli XCX", "06 - Charli XCX - Fancy.wav"),
         7: ("...", None, "TRACK07.WAV"),
         8: ("Rolex/../../etc", None, "08 - Rolex_.._.._etc.wav"),
+        9: ("versteckt: Teil 1? C:\\x <a|b>*. ", None, "09 - versteckt_ Teil 1_ C__x _a_b__.wav"),
     }
 
     @staticmethod

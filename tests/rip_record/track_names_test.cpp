@@ -28,6 +28,11 @@ TEST(TrackNames, TitlesBecomeNamesThatStayInTheFolder) {
          "b",
          "", "", "01 - a__b.wav"},
         {"a performer's slash", "T", "A/B", "C", "01 - A_B - T.wav"},
+        {"what Windows refuses", "a\\b:c*d?e\"f<g>h|i", "", "", "01 - a_b_c_d_e_f_g_h_i.wav"},
+        {"versteckt: Teil 1?", "versteckt: Teil 1?", "", "", "01 - versteckt_ Teil 1_.wav"},
+        {"trailing dots and blanks", "Fin. . ", "Band . ", "X", "01 - Band - Fin.wav"},
+        {"a DOS device's name", "CON", "", "", "01 - CON.wav"},
+        {"nothing but blanks", "   ", "", "", ""},
         {"nothing left of the title", "...", "Guest", "Band", ""},
         {"no title", "", "Guest", "Band", ""},
     };
@@ -52,6 +57,18 @@ TEST(TrackNames, LongTitlesAreCutToWholeCharactersWithin200Bytes) {
         const std::string kept = name.substr(5, name.size() - 9);
         EXPECT_EQ(kept.size() % unit.size(), 0u);
         EXPECT_EQ(title.compare(0, kept.size(), kept), 0);
+    }
+}
+
+TEST(TrackNames, ANameCutShortEndsInNoDotOrBlank) {
+    for (const std::string filler : {std::string("."), std::string(" "), std::string(". ")}) {
+        std::string title = std::string(190, 'x');
+        while (title.size() < 300) {
+            title += filler;
+        }
+        const std::string name = TitledTrackName(2, title + "end", "", "");
+        SCOPED_TRACE(filler);
+        EXPECT_EQ(name, "02 - " + std::string(190, 'x') + ".wav");
     }
 }
 

@@ -91,7 +91,7 @@ uint16_t LetterKey(uint8_t final) {
         case 'Z':
             return Extended(0x0F);  // Shift-Tab
         case 'M':
-            return 0x1C0D;  // keypad Enter in application mode
+            return EnterKey;  // keypad Enter in application mode
         default:
             return 0;
     }
@@ -186,9 +186,8 @@ DecodedKey DecodeUtf8(const uint8_t* bytes, size_t count, bool final) {
 uint16_t KeyForCharacter(uint8_t character) {
     switch (character) {
         case 0x0D:
-            return 0x1C0D;  // Enter
         case 0x0A:
-            return 0x1C0A;  // Ctrl-Enter on the PC; a terminal's LF
+            return EnterKey;
         case 0x08:
         case 0x7F:
             return 0x0E08;

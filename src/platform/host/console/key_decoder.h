@@ -11,6 +11,9 @@
 // normally comes at once; 50 ms is far below a typist's next key.
 const int EscapeTimeoutMs = 50;
 
+// The PC's Enter key, scan code 1Ch with CR.
+const uint16_t EnterKey = 0x1C0D;
+
 enum class KeyDecode {
     Key,         // `key` holds the key word; `consumed` bytes were used
     Incomplete,  // the bytes start a sequence whose rest has not come yet
@@ -29,8 +32,9 @@ struct DecodedKey {
 DecodedKey DecodeKey(const uint8_t* bytes, size_t count, bool final);
 
 // The PC key word of a character the terminal sends as one byte: Enter for
-// CR, Backspace for DEL and BS, the US-layout scan code for ASCII, scan code 0
-// for the rest.
+// CR and for LF (a terminal whose modes someone else set, a pager's at its
+// end, turns Enter into LF), Backspace for DEL and BS, the US-layout scan
+// code for ASCII, scan code 0 for the rest.
 uint16_t KeyForCharacter(uint8_t character);
 
 #endif

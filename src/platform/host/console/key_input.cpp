@@ -11,6 +11,7 @@
 
 #include "platform/host/console/host_console.h"
 #include "platform/host/console/key_decoder.h"
+#include "platform/host/console/screen_output.h"
 #include "platform/host/console/signals.h"
 #include "platform/host/console/terminal.h"
 #include "platform/platform.h"
@@ -139,10 +140,10 @@ bool ReadStandardInput(uint16_t* key) {
         if (byte == '\n' && afterCr) {
             continue;  // CR LF is one line end
         }
-        *key = byte == '\n' ? 0x1C0D : KeyForCharacter(byte);
+        *key = KeyForCharacter(byte);
         return true;
     }
-    *key = 0x1C0D;
+    *key = EnterKey;
     return true;
 }
 
@@ -162,8 +163,11 @@ uint16_t NextKey() {
             Keys.pop_front();
             return key;
         }
+        if (HelpPagesUnseen()) {
+            return EnterKey;
+        }
         if (TerminalGone) {
-            return 0x1C0D;  // as at the end of standard input
+            return EnterKey;  // as at the end of standard input
         }
         if (TerminalFd() < 0) {
             uint16_t key;
@@ -189,6 +193,13 @@ bool PlatformKeyWaiting() {
 
 uint16_t PlatformReadKey() {
     const uint16_t key = NextKey();
+    // The help pages are left as a pager is; the line the prompt stands in
+    // ends as Enter would end it.
+    const uint8_t character = static_cast<uint8_t>(key & 0xFF);
+    if (AtHelpPages() && (character == 'q' || character == 'Q' || character == 0x1B)) {
+        EndScreenLine();
+        PlatformExit(0);
+    }
     // A track file closed right after tells what Escape left of it.
     Escapes += (key & 0xFF) == 0x1B ? 1 : 0;
     return key;

@@ -128,6 +128,13 @@ void TidyScreenAtExit() {
     }
 }
 
+void EndScreenLine() {
+    OpenScreen();
+    const uint8_t attribute =
+        Render.Shown != NoAttribute ? static_cast<uint8_t>(Render.Shown) : 0x07;
+    PlatformConsoleWrite("\r\n", 2, attribute);
+}
+
 void PlatformConsoleWrite(const char* text, uint16_t length, uint8_t attribute) {
     OpenScreen();
     HidePassing();

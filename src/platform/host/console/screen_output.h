@@ -8,4 +8,9 @@
 // plain text or when nothing was written. Safe in a signal handler.
 void TidyScreenAtExit();
 
+// Ends the line the cursor is in, as the program's own line end would, in
+// the colours last written: for a way out that leaves the program without
+// one.
+void EndScreenLine();
+
 #endif

@@ -36,6 +36,9 @@ int Terminal = -1;
 // Where the screen goes: the terminal, or elsewhere (a file, a pipe).
 bool ScreenOnTerminal;
 
+bool HelpPages;
+bool HelpUnseen;
+
 termios SavedModes;
 termios OwnModes;  // as the terminal took them
 volatile sig_atomic_t RawModesOn;
@@ -95,7 +98,9 @@ bool TakenOverSince() {
 }  // namespace
 
 int TerminalFd() {
-    if (!Opened) {
+    // Help pages that nobody sees wait for no key: the terminal is not the
+    // program's to take from a pager.
+    if (!Opened && !HelpUnseen) {
         Opened = true;
         Terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     }
@@ -109,6 +114,19 @@ int TerminalFd() {
         EnterRawModes();
     }
     return Terminal;
+}
+
+void ShowingHelpPages() {
+    HelpPages = true;
+    HelpUnseen = !isatty(STDOUT_FILENO);
+}
+
+bool AtHelpPages() {
+    return HelpPages;
+}
+
+bool HelpPagesUnseen() {
+    return HelpUnseen;
 }
 
 void RestoreTerminalModes() {

@@ -10,4 +10,9 @@
 // in the modes for single keys.
 int TerminalFd();
 
+// The run shows the help pages (see ShowingHelpPages), and whether nobody
+// sees them, standard output being no terminal.
+bool AtHelpPages();
+bool HelpPagesUnseen();
+
 #endif

@@ -8,6 +8,8 @@
 #include "platform/host/disc/named_files.h"
 #include "platform/host/disc/sheet_text.h"
 #include "platform/host/sound/audio_file.h"
+#include "platform/host/text/code_page_1252.h"
+#include "platform/host/text/utf8.h"
 
 namespace cdrom {
 
@@ -25,12 +27,23 @@ std::string ShortFileNote(int line, const std::string& path, uint64_t missing) {
 
 class CueDisc : public LaidOutDisc {
    public:
+    // `sheetPath`: the sheet the disc is read from; empty for a bare BIN.
+    explicit CueDisc(const std::string& sheetPath) : Sheet(sheetPath) {}
+
     bool Open(const CueSheet& sheet,
               const std::string& folder,
               std::string* error,
               std::vector<std::string>* notes);
 
     DiscLabels Labels() override { return Names; }
+
+    std::vector<std::string> FilesRead() const override {
+        std::vector<std::string> files = Paths;
+        if (!Sheet.empty()) {
+            files.insert(files.begin(), Sheet);
+        }
+        return files;
+    }
 
    private:
     // Where the laying out of the files stands among the sheet's tracks.
@@ -66,6 +79,7 @@ class CueDisc : public LaidOutDisc {
     void AddExtent(int64_t count, int file, int64_t sector, uint64_t offset, TrackMode mode);
     void AddGap(int64_t count, TrackMode mode);
 
+    std::string Sheet;
     DiscLabels Names;
 };
 
@@ -252,7 +266,7 @@ std::unique_ptr<DiscSource> OpenCueDisc(const CueSheet& sheet,
                                         const std::string& folder,
                                         std::string* error,
                                         std::vector<std::string>* notes) {
-    auto disc = std::make_unique<CueDisc>();
+    auto disc = std::make_unique<CueDisc>("");
     if (!disc->Open(sheet, folder, error, notes)) {
         return nullptr;
     }
@@ -268,14 +282,18 @@ std::unique_ptr<DiscSource> OpenCueImage(const std::string& cuePath,
         *error = cuePath + ": " + problem;
         return nullptr;
     }
-    CueSheet sheet;
-    std::unique_ptr<DiscSource> disc;
-    std::vector<std::string> found;
-    if (ParseCueSheet(text, &sheet, &problem)) {
-        disc = OpenCueDisc(sheet, FolderOf(cuePath), &problem, &found);
+    // Windows rippers write their sheets in the system's "ANSI" code page
+    // unless told otherwise; in Western Europe and the Americas that is 1252.
+    if (!IsUtf8Text(text)) {
+        text = FromCodePage1252(text);
     }
-    if (!disc) {
+    CueSheet sheet;
+    auto disc = std::make_unique<CueDisc>(cuePath);
+    std::vector<std::string> found;
+    if (!ParseCueSheet(text, &sheet, &problem) ||
+        !disc->Open(sheet, FolderOf(cuePath), &problem, &found)) {
         *error = cuePath + " " + problem;
+        disc.reset();
     }
     for (const std::string& note : found) {
         notes->push_back(cuePath + " " + note);

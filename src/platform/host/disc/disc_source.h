@@ -102,8 +102,8 @@ class DiscSource {
     // those of the disc whose table Contents read last.
     virtual DiscLabels Labels() { return {}; }
 
-    // The files the disc is read from, as they were found: an image's BINs,
-    // sound files or Nero image; none for a drive.
+    // The files the disc is read from, as they were found: an image's sheet
+    // or .toc file, its BINs and sound files, a Nero image; none for a drive.
     virtual std::vector<std::string> FilesRead() const { return {}; }
 
    protected:

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/host/text/code_page_1252.h"
+#include "platform/host/text/utf8.h"
+
 namespace cdrom {
 
 namespace {
@@ -74,6 +77,38 @@ std::string CaseBlindPath(const std::string& folder, const std::string& name) {
     return path;
 }
 
+// The file `name` stands for as FindNamedFile finds it, but for other
+// spellings; empty when there is none.
+std::string Find(const std::string& folder, const std::string& name) {
+    if (Exists(Join(folder, name))) {
+        return Join(folder, name);
+    }
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (Exists(Join(folder, slashed))) {
+        return Join(folder, slashed);
+    }
+    const std::string found = CaseBlindPath(folder, slashed);
+    if (!found.empty()) {
+        return found;
+    }
+    const std::string bare = slashed.substr(slashed.rfind('/') + 1);
+    return bare.empty() ? "" : FileInFolder(folder, bare);
+}
+
+// A sheet written on Windows names its files in the code page there, and
+// their files came to Linux under UTF-8 names; or a sheet in UTF-8 names
+// files that an archive unpacked with the code page's bytes. `name` in the
+// other of the two: read as code page 1252 where it is no UTF-8, else
+// written in it; empty when it has no other spelling.
+std::string OtherSpelling(const std::string& name) {
+    if (!IsUtf8Text(name)) {
+        return FromCodePage1252(name);
+    }
+    std::string bytes;
+    return ToCodePage1252(name, &bytes) && bytes != name ? bytes : "";
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -88,30 +123,20 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string FindNamedFile(const std::string& folder, const std::string& name) {
-    const std::string given = Join(folder, name);
-    if (Exists(given)) {
-        return given;
+    std::string found = Find(folder, name);
+    const std::string other = found.empty() ? OtherSpelling(name) : "";
+    if (!other.empty()) {
+        found = Find(folder, other);
     }
-    std::string slashed = name;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    if (Exists(Join(folder, slashed))) {
-        return Join(folder, slashed);
+    return found.empty() ? Join(folder, name) : found;
+}
+
+std::string FileInFolder(const std::string& folder, const std::string& name) {
+    if (Exists(folder + "/" + name)) {
+        return folder + "/" + name;
     }
-    std::string found = CaseBlindPath(folder, slashed);
-    if (!found.empty()) {
-        return found;
-    }
-    const std::string bare = slashed.substr(slashed.rfind('/') + 1);
-    if (!bare.empty()) {
-        if (Exists(folder + "/" + bare)) {
-            return folder + "/" + bare;
-        }
-        found = CaseBlindEntry(folder, bare);
-        if (!found.empty()) {
-            return folder + "/" + found;
-        }
-    }
-    return given;
+    const std::string found = CaseBlindEntry(folder, name);
+    return found.empty() ? "" : folder + "/" + found;
 }
 
 bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {

@@ -14,9 +14,17 @@ std::string FolderOf(const std::string& path);
 
 // The file that `name`, written in a sheet in folder `folder`, stands for:
 // the name as given; then with `\` read as `/`; then matched without regard
-// to case; then the bare file name beside the sheet. When none exists, the
-// name as given, so that the failure to open it names what the sheet says.
+// to case; then the bare file name beside the sheet. Where none of these
+// is there, the same again for the name in the other of UTF-8 and Windows
+// code page 1252 (its bytes read as the code page where they are no UTF-8,
+// else its characters written in it). When none exists, the name as given,
+// so that the failure to open it names what the sheet says.
 std::string FindNamedFile(const std::string& folder, const std::string& name);
+
+// The file `name` in `folder`, as written or else without regard to case
+// (the first in byte order), with the folder in front: empty when there is
+// none.
+std::string FileInFolder(const std::string& folder, const std::string& name);
 
 // Whether `name` ends in `suffix` in any case (".WAV" for ".wav"); the
 // suffix alone is no such name.

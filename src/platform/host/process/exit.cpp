@@ -6,6 +6,7 @@
 #include "platform/host/console/host_console.h"
 #include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/files/file_calls.h"
+#include "platform/host/process/file_listing.h"
 #include "platform/host/record/rip_record.h"
 #include "platform/platform.h"
 
@@ -64,6 +65,7 @@ void PlatformExit(uint8_t code) {
         code = IncompleteCode;
     }
     RestoreTerminalModes();
+    PrintTrackFiles(code);
     TellFilesAtExit();
     exit(code);
 }

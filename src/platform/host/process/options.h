@@ -34,7 +34,9 @@ inline constexpr Option Options[] = {
     {OptionId::Output, "output", 'o', "DIR", "a folder",
      "write the track files into DIR (made if missing),\n"
      "not into the current folder"},
-    {OptionId::List, "list", 'l', nullptr, nullptr, "show the disc's tracks and copy nothing"},
+    {OptionId::List, "list", 'l', nullptr, nullptr,
+     "show the disc's tracks and copy nothing; with\n"
+     "--names, the names the files would get below them"},
     {OptionId::NoClobber, "no-clobber", 'n', nullptr, nullptr,
      "replace no track file: one that is there already\n"
      "ends the run before anything is read"},
@@ -53,7 +55,8 @@ inline constexpr Option Options[] = {
      "on standard error without --log"},
     {OptionId::Names, "names", 0, nullptr, nullptr,
      "name a track file 'NN - Title.wav' after its title\n"
-     "in the sheet or the disc's CD-TEXT"},
+     "in the sheet or the disc's CD-TEXT, with '_' for\n"
+     "what FAT or NTFS refuse (\\ / : * ? \" < > |)"},
     {OptionId::Help, "help", 'h', nullptr, nullptr, "display this help and exit"},
     {OptionId::Version, "version", 'V', nullptr, nullptr, "output version information and exit"},
 };

@@ -13,12 +13,14 @@
 
 #include "common/track_data.h"
 #include "git_version.h"
+#include "platform/host/console/host_console.h"
 #include "platform/host/extension/extension_stand_in.h"
-#include "platform/host/formats/open_disc.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/files/file_clashes.h"
 #include "platform/host/files/output_folder.h"
+#include "platform/host/formats/open_disc.h"
 #include "platform/host/process/command_line.h"
+#include "platform/host/process/file_listing.h"
 #include "platform/host/process/parameters.h"
 #include "platform/host/process/track_words.h"
 #include "platform/host/process/usage_text.h"
@@ -193,6 +195,9 @@ std::vector<std::string> SettleFiles(const CommandLine& line, int argc, char** a
     }
     if (line.Names) {
         record::NameFilesByTitles();
+        if (line.ListOnly) {
+            ListTrackFilesAtEnd();
+        }
     }
     const std::string log = !line.Log.empty() || line.AccurateRip.empty() ? line.Log : "-";
     const std::vector<std::string> words = SettleDisc(line, log);
@@ -244,6 +249,7 @@ void TakeCommandLine(int argc, char** argv) {
             break;
     }
     if (line.HelpPages) {
+        ShowingHelpPages();
         HandOverParameters(argv[0], {});
         return;
     }

@@ -70,6 +70,11 @@ int TrackNumberOf(const char* name) {
     return (text[5] - '0') * 10 + (text[6] - '0');
 }
 
+// The name the program gives track `number`'s file.
+std::string PlainName(int number) {
+    return "TRACK" + std::to_string(number / 10) + std::to_string(number % 10) + ".WAV";
+}
+
 const cdrom::DiscLabels& Labels() {
     OpenedDisc& disc = State.Disc;
     if (!disc.Labels) {
@@ -306,12 +311,24 @@ std::string FileName(const char* name) {
 }
 
 std::string TrackFileName(int number, cdrom::DiscSource* disc) {
-    const std::string plain =
-        "TRACK" + std::to_string(number / 10) + std::to_string(number % 10) + ".WAV";
+    const std::string plain = PlainName(number);
     if (!State.NameByTitles || disc == nullptr) {
         return plain;
     }
     return NameByTitle(number, plain, disc->Labels());
+}
+
+std::vector<TrackFile> TrackFiles() {
+    std::vector<TrackFile> files;
+    const cdrom::TableOfContents* contents = Contents();
+    if (contents == nullptr) {
+        return files;
+    }
+    for (size_t i = 0; i < contents->Tracks.size(); ++i) {
+        const int number = contents->FirstTrack + static_cast<int>(i);
+        files.push_back(TrackFile{number, FileName(PlainName(number).c_str())});
+    }
+    return files;
 }
 
 void FileCreated(FileHandle handle, const char* name, const std::string& place) {

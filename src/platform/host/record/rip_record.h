@@ -54,6 +54,14 @@ std::string FileName(const char* name);
 // when files are named by them; nullptr: the name it has without a title.
 std::string TrackFileName(int number, cdrom::DiscSource* disc);
 
+// Each track of the disc whose table was read, first to last, and the name
+// its file gets in a rip of every track; none when no table was read.
+struct TrackFile {
+    int Number;
+    std::string Name;
+};
+std::vector<TrackFile> TrackFiles();
+
 // The program's file `name` was created as `place` (with its folder), or
 // could not be.
 void FileCreated(FileHandle handle, const char* name, const std::string& place);

@@ -1,7 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/record/track_names.h"
 
+#include <string.h>
+
 #include "platform/host/text/utf8.h"
+
+namespace {
+
+// What FAT, exFAT and NTFS refuse in a name, besides control characters; '/'
+// would also lead out of the folder on Linux.
+bool RefusedSomewhere(uint32_t code) {
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    return control || (code < 0x80 && strchr("\\/:*?\"<>|", static_cast<int>(code)) != nullptr);
+}
+
+// Windows takes a name that ends in a dot or a blank only by dropping them,
+// so a copy there would not keep the name.
+std::string WithoutTrailingDotsAndBlanks(const std::string& text) {
+    const size_t lastKept = text.find_last_not_of(". ");
+    return lastKept == std::string::npos ? "" : text.substr(0, lastKept + 1);
+}
+
+}  // namespace
 
 std::string NamePart(const std::string& text) {
     std::string part;
@@ -9,8 +29,7 @@ std::string NamePart(const std::string& text) {
     while (at < text.size()) {
         uint32_t code = 0;
         const size_t length = Utf8CharacterAt(text, at, &code);
-        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-        if (length == 0 || control || code == '/') {
+        if (length == 0 || RefusedSomewhere(code)) {
             part += '_';
             at += length > 0 ? length : 1;
         } else {
@@ -19,7 +38,8 @@ std::string NamePart(const std::string& text) {
         }
     }
     const size_t firstKept = part.find_first_not_of('.');
-    return firstKept == std::string::npos ? "" : part.substr(firstKept);
+    return firstKept == std::string::npos ? ""
+                                          : WithoutTrailingDotsAndBlanks(part.substr(firstKept));
 }
 
 std::string CutToWholeCharacters(const std::string& text, size_t bytes) {
@@ -51,5 +71,6 @@ std::string TitledTrackName(int number,
     std::string whole = head + name;
     // The extension always stays; what gives way is the end of the title,
     // or of a performer so long it leaves the title no room.
-    return CutToWholeCharacters(whole, MaxNameBytes - tail.size()) + tail;
+    return WithoutTrailingDotsAndBlanks(CutToWholeCharacters(whole, MaxNameBytes - tail.size())) +
+           tail;
 }

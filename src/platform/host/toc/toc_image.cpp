@@ -86,6 +86,7 @@ class TocDisc : public LaidOutDisc {
     // Each file once, however many pieces take from it; a sound file decoded.
     std::map<std::pair<std::string, bool>, WholeFile> Opened;
     DiscLabels Names;
+    std::string Sheet;  // the .toc file
 };
 
 const TocDisc::WholeFile* TocDisc::Whole(const TocPiece& piece,
@@ -115,10 +116,11 @@ const TocDisc::WholeFile* TocDisc::Whole(const TocPiece& piece,
     return &whole;
 }
 
-// The files the pieces take from. Each track's pieces are laid out as one
-// file under the .toc file's name, which is all that Paths holds.
+// The .toc file and the files the pieces take from. Each track's pieces
+// are laid out as one file under the .toc file's name, which is all that
+// Paths holds.
 std::vector<std::string> TocDisc::FilesRead() const {
-    std::vector<std::string> files;
+    std::vector<std::string> files = {Sheet};
     for (const auto& opened : Opened) {
         files.push_back(opened.first.first);
     }
@@ -205,6 +207,7 @@ bool TocDisc::Open(const TocSheet& sheet,
                    const std::string& tocPath,
                    std::string* error,
                    std::vector<std::string>* notes) {
+    Sheet = tocPath;
     Table.FirstTrack = static_cast<uint8_t>(sheet.FirstTrack);
     Names.Performer = sheet.Performer;
     Names.Tracks.resize(static_cast<size_t>(sheet.FirstTrack));
