@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "copy/track_file.h"
 
-#include "common/digits.h"
+#include "common/track_name.h"
 #include "console/runtime_error.h"
 #include "copy/wave_header.h"
 #include "platform/platform.h"
@@ -48,9 +48,8 @@ void LeaveTrackFileValid() {
 }  // namespace
 
 void CreateTrackFile(uint8_t track, int32_t sectors) {
-    char name[] = "TRACK00.WAV";
-    TwoDigitText(track, name + 5);
-    IoCheck(PlatformCreateFile(name, &TrackHandle));
+    const TrackName name = TrackNameOf(track);
+    IoCheck(PlatformCreateFile(name.Text, &TrackHandle));
     PlatformSetExitHook(LeaveTrackFileValid);
     FillWaveHeader(TrackHeader, sectors);
     AppendToTrackFile(&TrackHeader, WaveHeaderSize);

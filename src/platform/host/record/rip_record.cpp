@@ -6,6 +6,7 @@
 
 #include "common/disc_units.h"
 #include "common/track_data.h"
+#include "common/track_name.h"
 #include "git_version.h"
 #include "platform/host/record/accuraterip_sums.h"
 #include "platform/host/record/crc32.h"
@@ -59,16 +60,6 @@ struct Record {
 };
 
 Record State;
-
-// TRACKnn.WAV, the only name the program gives a file: nn, else -1.
-int TrackNumberOf(const char* name) {
-    const std::string text = name;
-    if (text.size() != 11 || text.compare(0, 5, "TRACK") != 0 || text.compare(7, 4, ".WAV") != 0 ||
-        text[5] < '0' || text[5] > '9' || text[6] < '0' || text[6] > '9') {
-        return -1;
-    }
-    return (text[5] - '0') * 10 + (text[6] - '0');
-}
 
 const cdrom::DiscLabels& Labels() {
     OpenedDisc& disc = State.Disc;
@@ -295,7 +286,7 @@ void RequestAnswered(cdrom::DiscError error) {
 }
 
 std::string FileName(const char* name) {
-    const int number = TrackNumberOf(name);
+    const int number = TrackNumberOfName(name);
     if (!State.NameByTitles || number < 0 || State.Disc.Source == nullptr) {
         return name;
     }
@@ -303,8 +294,7 @@ std::string FileName(const char* name) {
 }
 
 std::string TrackFileName(int number, cdrom::DiscSource* disc) {
-    const std::string plain =
-        "TRACK" + std::to_string(number / 10) + std::to_string(number % 10) + ".WAV";
+    const std::string plain = TrackNameOf(static_cast<uint8_t>(number)).Text;
     if (!State.NameByTitles || disc == nullptr) {
         return plain;
     }
@@ -312,7 +302,7 @@ std::string TrackFileName(int number, cdrom::DiscSource* disc) {
 }
 
 void FileCreated(FileHandle handle, const char* name, const std::string& place) {
-    const int number = TrackNumberOf(name);
+    const int number = TrackNumberOfName(name);
     if (number < 0 || !RipLogOpen()) {
         return;
     }
@@ -321,7 +311,7 @@ void FileCreated(FileHandle handle, const char* name, const std::string& place) 
 }
 
 void FileNotCreated(const char* name, const std::string& place) {
-    const int number = TrackNumberOf(name);
+    const int number = TrackNumberOfName(name);
     if (number < 0 || !RipLogOpen()) {
         return;
     }
