@@ -31,9 +31,9 @@ void FillWaveHeader(WaveHeader& header, int32_t sectors) {
     const uint16_t bitsPerSample = 16;
     const uint16_t blockAlign = channels * bitsPerSample / 8;
 
-    PutTag(header.RiffId, "RIFF");
-    PutTag(header.WaveId, "WAVE");
-    PutTag(header.FormatId, "fmt ");
+    PutTag(header.RiffId, RiffTag);
+    PutTag(header.WaveId, WaveTag);
+    PutTag(header.FormatId, FormatTag);
     PutLittleEndian(header.FormatSize, 16, 4);
     PutLittleEndian(header.FormatCode, 1, 2);
     PutLittleEndian(header.Channels, channels, 2);
@@ -41,7 +41,7 @@ void FillWaveHeader(WaveHeader& header, int32_t sectors) {
     PutLittleEndian(header.ByteRate, sampleRate * blockAlign, 4);
     PutLittleEndian(header.BlockAlign, blockAlign, 2);
     PutLittleEndian(header.BitsPerSample, bitsPerSample, 2);
-    PutTag(header.DataId, "data");
+    PutTag(header.DataId, DataTag);
     // A negative length would give the two's complement of a size that no
     // tool can read.
     uint32_t dataBytes = sectors > 0 ? static_cast<uint32_t>(sectors) * RawSectorSize : 0;
