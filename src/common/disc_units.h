@@ -5,18 +5,25 @@
 
 #include <stdint.h>
 
+// A Red Book address counts minutes, seconds and frames, 75 frames a
+// second; a frame is one sector.
+const int32_t FramesPerSecond = 75;
+const int32_t SecondsPerMinute = 60;
+const int32_t FramesPerMinute = SecondsPerMinute * FramesPerSecond;
+
 // Frames before sector 0: the lead-in's two seconds that every Red Book
 // address counts and no sector number does.
-const int32_t LeadInFrames = 150;
+const int32_t LeadInFrames = 2 * FramesPerSecond;
 
 // A disc of two sessions (an Enhanced CD: audio in the first, data in the
 // second) has no readable sectors between them: the first session's
-// lead-out, the second's lead-in and the pregap of its first track. The
-// lead-out of any later session is shorter.
-const int32_t FirstLeadOutSectors = 6750;
-const int32_t LaterLeadOutSectors = 2250;
-const int32_t SessionLeadInSectors = 4500;
-const int32_t SessionPregapSectors = 150;
+// lead-out (90 seconds), the second's lead-in (a minute) and the pregap of
+// its first track (two seconds). The lead-out of any later session is
+// shorter (30 seconds).
+const int32_t FirstLeadOutSectors = 90 * FramesPerSecond;
+const int32_t LaterLeadOutSectors = 30 * FramesPerSecond;
+const int32_t SessionLeadInSectors = FramesPerMinute;
+const int32_t SessionPregapSectors = 2 * FramesPerSecond;
 const int32_t SessionGapSectors = FirstLeadOutSectors + SessionLeadInSectors + SessionPregapSectors;
 
 // An HSG sector number: one sector is one frame, 1/75 s of audio. Sector 0 is

@@ -241,7 +241,8 @@ bool Parser::TimeOrNumber(uint64_t* value, bool* time) {
     if (seconds >= SecondsPerMinute || fraction >= FramesPerSecond) {
         return FailAt(line, "no time: seconds or frames out of range");
     }
-    *value = (*value * SecondsPerMinute + seconds) * FramesPerSecond + fraction;
+    *value = static_cast<uint64_t>(FramesOf(
+        Msf{static_cast<int64_t>(*value), static_cast<int>(seconds), static_cast<int>(fraction)}));
     return true;
 }
 

@@ -12,8 +12,6 @@ namespace {
 using cdrom::TableOfContents;
 using cdrom::TrackEntry;
 
-constexpr int32_t FramesPerSecond = 75;
-
 uint32_t DigitSum(int32_t n) {
     uint32_t sum = 0;
     for (; n > 0; n /= 10) {
