@@ -33,6 +33,15 @@ typedef int32_t SectorNumber;
 
 // Bytes of one audio sector as READ LONG delivers it in raw mode.
 const int32_t RawSectorSize = 2352;
+
+// CD audio: a sample holds two channels of 16 bits each, and a sector 588
+// samples, so a second holds 44,100.
+const uint16_t SampleChannels = 2;
+const uint16_t ChannelBits = 16;
+const uint16_t BytesPerSample = SampleChannels * ChannelBits / 8;
+const int32_t SamplesPerSector = RawSectorSize / BytesPerSample;
+const int32_t SamplesPerSecond = SamplesPerSector * FramesPerSecond;
+
 // Sectors a READ LONG request moves at most.
 const uint8_t BlockSectors = 16;
 // The one buffer every READ LONG fills.

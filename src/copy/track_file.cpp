@@ -21,13 +21,14 @@ uint16_t WriteTrackBytes(const void* data, uint16_t count) {
 
 // The header follows what the file holds, not what the copier sent: after a
 // full disk only the disk knows how much it took, and on Linux that shows
-// only once the gathered writes went out. Cut to whole samples, four bytes
-// each. The header is written wherever the length could be had, the file
-// closed in any case; the first failure is returned.
+// only once the gathered writes went out. Cut to whole samples. The header
+// is written wherever the length could be had, the file closed in any case;
+// the first failure is returned.
 uint16_t RewriteHeaderAndClose() {
     uint32_t length = 0;
     uint16_t error = PlatformFileEnd(TrackHandle, &length);
-    uint32_t dataBytes = length > WaveHeaderSize ? (length - WaveHeaderSize) & ~3u : 0;
+    uint32_t dataBytes =
+        length > WaveHeaderSize ? (length - WaveHeaderSize) / BytesPerSample * BytesPerSample : 0;
     SetWaveDataSize(TrackHeader, dataBytes);
     uint16_t step = PlatformSeekFile(TrackHandle, 0);
     if (step == 0) {

@@ -4,11 +4,10 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "common/disc_units.h"
 #include "platform/host/record/disc_ids.h"
 
 namespace {
-
-constexpr uint64_t SectorBytes = 2352;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -105,8 +104,8 @@ std::vector<std::string> DiscIdLines(const cdrom::TableOfContents& contents) {
 
 std::string TrackLine(const TrackOutcome& outcome) {
     std::string line = Format("Track %02d  ", outcome.Number) + Quoted(outcome.File);
-    const uint64_t sectors = outcome.AudioBytes / SectorBytes;
-    const uint64_t rest = outcome.AudioBytes % SectorBytes;
+    const uint64_t sectors = outcome.AudioBytes / RawSectorSize;
+    const uint64_t rest = outcome.AudioBytes % RawSectorSize;
     line += Format("  %llu sectors", static_cast<unsigned long long>(sectors));
     if (rest != 0) {
         line += Format(" and %llu bytes", static_cast<unsigned long long>(rest));

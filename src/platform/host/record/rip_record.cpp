@@ -189,7 +189,7 @@ void StartCopy(FileHandle handle, int number, const std::string& place) {
     }
     const bool first = copy.AudioPlace == 0;
     const bool last = copy.AudioPlace + 1 == audioTracks;
-    copy.Sums.emplace(static_cast<uint32_t>(copy.Expected / 4), first, last);
+    copy.Sums.emplace(static_cast<uint32_t>(copy.Expected / BytesPerSample), first, last);
 }
 
 void FinishCopy() {
