@@ -4,18 +4,10 @@
 #include "platform/exit_hook.h"
 #include "platform/host/cdrom/extension_stand_in.h"
 #include "platform/host/console/host_console.h"
+#include "platform/host/exit_codes.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/record/rip_record.h"
 #include "platform/platform.h"
-
-namespace {
-
-// The program ends a run whose disc could not be opened or read as a normal
-// one, its complaint on the screen; a script on Linux learns it from this.
-const uint8_t NothingToReadCode = 2;
-const uint8_t IncompleteLogCode = 1;
-
-}  // namespace
 
 void PlatformExit(uint8_t code) {
     if (code == 0 && cdrom::DiscRefused()) {

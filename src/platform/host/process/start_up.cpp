@@ -14,6 +14,7 @@
 #include "git_version.h"
 #include "platform/host/cdrom/extension_stand_in.h"
 #include "platform/host/cdrom/open_disc.h"
+#include "platform/host/exit_codes.h"
 #include "platform/host/files/file_clashes.h"
 #include "platform/host/files/output_folder.h"
 #include "platform/host/process/command_line.h"
@@ -22,8 +23,6 @@
 #include "platform/host/record/rip_record.h"
 
 namespace {
-
-const int UsageErrorCode = 2;
 
 void PrintVersion() {
     if (GitVersion[0] != 0) {

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/record/log_lines.h"
 
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 
 #include "common/disc_units.h"
+#include "platform/host/exit_codes.h"
 #include "platform/host/record/disc_ids.h"
+#include "platform/platform.h"
+#include "run/program_run.h"
 
 namespace {
 
@@ -29,29 +33,29 @@ const char* ExitMeaning(uint8_t code) {
     switch (code) {
         case 0:
             return "done";
-        case 1:
+        case TrackCutExitCode:
             return "a track cut by read errors";
-        case 2:
+        case NothingToReadCode:
             return "no disc to read";
-        case 3:
+        case DosPathNotFound:
             return "path not found";
-        case 4:
+        case DosTooManyOpenFiles:
             return "too many open files";
-        case 5:
+        case DosAccessDenied:
             return "access denied";
-        case 101:
+        case DosDiskFull:
             return "disk full";
-        case 129:
+        case SignalExitCode(SIGHUP):
             return "SIGHUP";
-        case 143:
+        case SignalExitCode(SIGTERM):
             return "SIGTERM";
-        case 150:
+        case DosWriteProtected:
             return "write-protected";
-        case 152:
+        case DosNotReady:
             return "drive not ready";
-        case 162:
+        case DosGeneralFailure:
             return "general failure";
-        case 255:
+        case BreakExitCode:
             return "Ctrl-C";
         default:
             return "";
@@ -146,8 +150,8 @@ std::string UnwrittenTrackLine(int number, const std::string& file) {
 }
 
 std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode, bool discChanged) {
-    const char* meaning =
-        exitCode == 1 && discChanged ? "the disc was changed" : ExitMeaning(exitCode);
+    const char* meaning = exitCode == TrackCutExitCode && discChanged ? "the disc was changed"
+                                                                      : ExitMeaning(exitCode);
     return Format("Summary: %d whole, %d cut, %d stopped; exit code %u%s%s%s", whole, cut, stopped,
                   exitCode, *meaning ? " (" : "", meaning, *meaning ? ")" : "");
 }
