@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 
+#include "common/track_data.h"
 #include "platform/host/cdrom/disc_source.h"
 #include "platform/host/cdrom/msf.h"
 #include "platform/host/cdrom/sheet_text.h"
@@ -256,7 +257,7 @@ bool Parser::Track(const std::vector<std::string>& words, std::string* problem) 
         return false;
     }
     int number;
-    if (words.size() != 3 || !ParseNumber(words[1], 99, &number) || number == 0) {
+    if (words.size() != 3 || !ParseNumber(words[1], MaxTrackNumber, &number) || number == 0) {
         *problem = "TRACK needs a number from 1 to 99 and a type";
         return false;
     }

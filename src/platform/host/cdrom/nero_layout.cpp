@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/track_data.h"
 #include "platform/host/cdrom/disc_source.h"
 #include "platform/host/cdrom/msf.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr uint64_t MostChunkBytes = 256 << 10;
 // The two seconds a track written track at once has before it.
 constexpr int64_t TrackPregap = 2 * FramesPerSecond;
-constexpr int LeadOutTrack = 100;  // 0xAA in a cue entry
+constexpr int LeadOutTrack = MaxTrackNumber + 1;  // 0xAA in a cue entry
 
 uint64_t BigEndian(const uint8_t* p, int bytes) {
     uint64_t value = 0;

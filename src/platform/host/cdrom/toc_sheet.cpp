@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/track_data.h"
 #include "platform/host/cdrom/disc_source.h"
 #include "platform/host/cdrom/msf.h"
 #include "platform/host/cdrom/named_files.h"
@@ -21,7 +22,7 @@ namespace {
 // Far beyond any file a disc is made of, and far from overflowing when
 // lengths are added up or multiplied into bytes.
 constexpr uint64_t LargestNumber = uint64_t{1} << 40;
-constexpr size_t MostTracks = 99;
+constexpr size_t MostTracks = MaxTrackNumber;
 
 struct Token {
     enum class Kind { Word, Number, Text, Mark, End };

@@ -6,6 +6,7 @@
 #include <discid/discid.h>
 
 #include "common/disc_units.h"
+#include "common/track_data.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ std::string MusicBrainzId(const TableOfContents& contents) {
         leadOut = contents.Tracks[audioEnd].Start - SessionGapSectors;
         tracks = audioEnd;
     }
-    int offsets[100] = {};
+    int offsets[MaxTrackNumber + 1] = {};
     offsets[0] = leadOut + LeadInFrames;
-    for (size_t i = 0; i < tracks && contents.FirstTrack + i < 100; ++i) {
+    for (size_t i = 0; i < tracks && contents.FirstTrack + i <= MaxTrackNumber; ++i) {
         offsets[contents.FirstTrack + i] = contents.Tracks[i].Start + LeadInFrames;
     }
     std::string id;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/record/track_names.h"
 
+#include "common/track_data.h"
 #include "platform/host/utf8.h"
 
 std::string NamePart(const std::string& text) {
@@ -39,7 +40,7 @@ std::string TitledTrackName(int number,
                             const std::string& performer,
                             const std::string& discPerformer) {
     const std::string name = NamePart(title);
-    if (name.empty() || number < 1 || number > 99) {
+    if (name.empty() || number < 1 || number > MaxTrackNumber) {
         return "";
     }
     std::string head = std::to_string(number / 10) + std::to_string(number % 10) + " - ";
