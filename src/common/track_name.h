@@ -11,7 +11,9 @@
 
 // The name, 0-terminated, in a struct so that it can be handed back whole.
 // It starts as the pattern every track's name follows; the number's two
-// digits go in from TrackNameDigits on.
+// digits go in from TrackNameDigits on. The constructor keeps the pattern a
+// string for g++, which lays an aggregate's initializer out word-aligned
+// instead and so moves the data of the DOS build.
 struct TrackName {
     TrackName() : Text("TRACK00.WAV") {}
     char Text[12];
