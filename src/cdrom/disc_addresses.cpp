@@ -7,11 +7,6 @@ uint8_t MsfMinute;
 uint8_t MsfSecond;
 uint8_t MsfFrame;
 
-namespace {
-const int32_t FramesPerSecond = 75;
-const int32_t FramesPerMinute = 60 * FramesPerSecond;
-}  // namespace
-
 SectorNumber MsfToSector(uint8_t minute, uint8_t second, uint8_t frame) {
     return int32_t{minute} * FramesPerMinute + int32_t{second} * FramesPerSecond + int32_t{frame} -
            LeadInFrames;

@@ -2,6 +2,7 @@
 #include "copy/copy_progress.h"
 
 #include "common/digits.h"
+#include "common/disc_units.h"
 #include "console/text_console.h"
 #include "platform/platform.h"
 
@@ -27,9 +28,12 @@ void UpdateProgress(int32_t copied) {
     }
     LastShown = now;
     const uint32_t sectors = static_cast<uint32_t>(copied);
-    // 75 sectors a second is CD speed: sectors × 100 / hundredths / 75, in
-    // tenths, is sectors × 40 / (3 × hundredths).
-    uint32_t tenths = sectors * 40 / (3 * (now - Started));
+    // CD speed is FramesPerSecond sectors a second, so in tenths of it the
+    // speed is sectors × 1000 / (hundredths × FramesPerSecond); 25 comes
+    // out of both sides, and the product wraps only at 25 times as many
+    // sectors.
+    const uint32_t cut = 25;
+    uint32_t tenths = sectors * (1000 / cut) / (FramesPerSecond / cut * (now - Started));
     // Four digits before the point at most: a page cache on Linux can go
     // faster.
     if (tenths > 99999) {

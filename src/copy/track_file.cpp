@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "copy/track_file.h"
 
-#include "common/digits.h"
+#include "common/track_name.h"
 #include "console/runtime_error.h"
 #include "copy/wave_header.h"
 #include "platform/platform.h"
@@ -21,13 +21,14 @@ uint16_t WriteTrackBytes(const void* data, uint16_t count) {
 
 // The header follows what the file holds, not what the copier sent: after a
 // full disk only the disk knows how much it took, and on Linux that shows
-// only once the gathered writes went out. Cut to whole samples, four bytes
-// each. The header is written wherever the length could be had, the file
-// closed in any case; the first failure is returned.
+// only once the gathered writes went out. Cut to whole samples. The header
+// is written wherever the length could be had, the file closed in any case;
+// the first failure is returned.
 uint16_t RewriteHeaderAndClose() {
     uint32_t length = 0;
     uint16_t error = PlatformFileEnd(TrackHandle, &length);
-    uint32_t dataBytes = length > WaveHeaderSize ? (length - WaveHeaderSize) & ~3u : 0;
+    uint32_t dataBytes =
+        length > WaveHeaderSize ? (length - WaveHeaderSize) / BytesPerSample * BytesPerSample : 0;
     SetWaveDataSize(TrackHeader, dataBytes);
     uint16_t step = PlatformSeekFile(TrackHandle, 0);
     if (step == 0) {
@@ -48,9 +49,8 @@ void LeaveTrackFileValid() {
 }  // namespace
 
 void CreateTrackFile(uint8_t track, int32_t sectors) {
-    char name[] = "TRACK00.WAV";
-    TwoDigitText(track, name + 5);
-    IoCheck(PlatformCreateFile(name, &TrackHandle));
+    const TrackName name = TrackNameOf(track);
+    IoCheck(PlatformCreateFile(name.Text, &TrackHandle));
     PlatformSetExitHook(LeaveTrackFileValid);
     FillWaveHeader(TrackHeader, sectors);
     AppendToTrackFile(&TrackHeader, WaveHeaderSize);

@@ -26,22 +26,17 @@ void SetWaveDataSize(WaveHeader& header, uint32_t dataBytes) {
 }
 
 void FillWaveHeader(WaveHeader& header, int32_t sectors) {
-    const uint32_t sampleRate = 44100;
-    const uint16_t channels = 2;
-    const uint16_t bitsPerSample = 16;
-    const uint16_t blockAlign = channels * bitsPerSample / 8;
-
-    PutTag(header.RiffId, "RIFF");
-    PutTag(header.WaveId, "WAVE");
-    PutTag(header.FormatId, "fmt ");
+    PutTag(header.RiffId, RiffTag);
+    PutTag(header.WaveId, WaveTag);
+    PutTag(header.FormatId, FormatTag);
     PutLittleEndian(header.FormatSize, 16, 4);
     PutLittleEndian(header.FormatCode, 1, 2);
-    PutLittleEndian(header.Channels, channels, 2);
-    PutLittleEndian(header.SampleRate, sampleRate, 4);
-    PutLittleEndian(header.ByteRate, sampleRate * blockAlign, 4);
-    PutLittleEndian(header.BlockAlign, blockAlign, 2);
-    PutLittleEndian(header.BitsPerSample, bitsPerSample, 2);
-    PutTag(header.DataId, "data");
+    PutLittleEndian(header.Channels, SampleChannels, 2);
+    PutLittleEndian(header.SampleRate, SamplesPerSecond, 4);
+    PutLittleEndian(header.ByteRate, SamplesPerSecond * BytesPerSample, 4);
+    PutLittleEndian(header.BlockAlign, BytesPerSample, 2);
+    PutLittleEndian(header.BitsPerSample, ChannelBits, 2);
+    PutTag(header.DataId, DataTag);
     // A negative length would give the two's complement of a size that no
     // tool can read.
     uint32_t dataBytes = sectors > 0 ? static_cast<uint32_t>(sectors) * RawSectorSize : 0;

@@ -5,25 +5,7 @@
 
 #include <stdint.h>
 
-#include "common/disc_units.h"
-
-// The header as it goes to disk, field by field, little-endian.
-struct WaveHeader {
-    char RiffId[4];
-    uint8_t RiffSize[4];
-    char WaveId[4];
-    char FormatId[4];
-    uint8_t FormatSize[4];
-    uint8_t FormatCode[2];
-    uint8_t Channels[2];
-    uint8_t SampleRate[4];
-    uint8_t ByteRate[4];
-    uint8_t BlockAlign[2];
-    uint8_t BitsPerSample[2];
-    char DataId[4];
-    uint8_t DataSize[4];
-};
-static_assert(sizeof(WaveHeader) == WaveHeaderSize, "the header has no gaps");
+#include "common/wave_layout.h"
 
 // A header for a track of `sectors` raw sectors. A length of 0 or less has no
 // samples: DataSize 0.

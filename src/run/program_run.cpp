@@ -116,5 +116,5 @@ void Main() {
     CopyRequestedTracks();
     // A track cut short by read errors is no clean run, though the others
     // were copied.
-    PlatformExit(TrackCutShort ? 1 : 0);
+    PlatformExit(TrackCutShort ? TrackCutExitCode : 0);
 }

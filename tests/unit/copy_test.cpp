@@ -51,6 +51,32 @@ TEST(WaveHeader, Sizes) {
     }
 }
 
+// The Linux platform reads from a track file's first write the length its
+// header claims; bytes that are no such header claim nothing.
+TEST(WaveHeader, ReadsBackTheSizeItClaims) {
+    // The last sizes fill the field's top byte.
+    for (int32_t sectors : {0, 1, 16, 18000, 1826000}) {
+        uint32_t dataBytes = 0;
+        EXPECT_TRUE(ReadWaveDataSize(Header(sectors).data(), WaveHeaderSize, &dataBytes));
+        EXPECT_EQ(dataBytes, static_cast<uint32_t>(sectors) * 2352) << sectors;
+    }
+    const std::string header = Header(1);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } others[] = {
+        {"a short write", header.substr(0, 43)},
+        {"another RIFF form", header.substr(0, 8) + "AVI " + header.substr(12)},
+        {"no RIFF", "RIFX" + header.substr(4)},
+        {"text", std::string(44, 'x')},
+    };
+    for (const auto& other : others) {
+        uint32_t dataBytes = 0;
+        EXPECT_FALSE(ReadWaveDataSize(other.Bytes.data(), other.Bytes.size(), &dataBytes))
+            << other.Name;
+    }
+}
+
 class Copy : public ::testing::Test {
    protected:
     void SetUp() override {

@@ -14,6 +14,7 @@
 #include "platform/host/console/screen_output.h"
 #include "platform/host/console/signals.h"
 #include "platform/host/console/terminal.h"
+#include "platform/host/exit_codes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -41,7 +42,7 @@ void Break() {
 // silently, with the shell's code for death by that signal.
 void NoticeSignals() {
     if (int signalNumber = EndRequested()) {
-        PlatformExit(static_cast<uint8_t>(128 + signalNumber));
+        PlatformExit(SignalExitCode(signalNumber));
     }
     if (TakeInterrupt()) {
         Break();

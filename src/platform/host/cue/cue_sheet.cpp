@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 
+#include "common/track_data.h"
 #include "platform/host/disc/disc_source.h"
 #include "platform/host/disc/msf.h"
 #include "platform/host/disc/sheet_text.h"
@@ -238,7 +239,7 @@ bool Parser::Track(const std::vector<std::string>& words, std::string* problem) 
         return false;
     }
     int number;
-    if (words.size() != 3 || !ParseNumber(words[1], 99, &number) || number == 0) {
+    if (words.size() != 3 || !ParseNumber(words[1], MaxTrackNumber, &number) || number == 0) {
         *problem = "TRACK needs a number from 1 to 99 and a type";
         return false;
     }

@@ -23,6 +23,9 @@ namespace cdrom {
 constexpr uint32_t CookedSectorSize = 2048;
 // A mode 2 sector without its sync and header (MODE2/2336).
 constexpr uint32_t FormlessSectorSize = 2336;
+// A raw sector with the 96 bytes of its subcode behind it, as some images
+// keep it (CD+G).
+constexpr uint32_t SubcodedSectorSize = RawSectorSize + 96;
 
 // Device driver error codes, as the status word carries them (8000h + code).
 enum class DiscError : uint8_t {

@@ -24,11 +24,11 @@ bool RawAtStart(TrackMode mode) {
 uint32_t CookedSkip(TrackMode mode) {
     switch (mode) {
         case TrackMode::Mode1Raw:
-            return 16;  // sync and header
+            return Mode1UserData;
         case TrackMode::Mode2Raw:
-            return 24;  // sync, header and XA subheader (form 1)
+            return Form1UserData;
         case TrackMode::Mode2Formless:
-            return 8;  // the subheader
+            return SubheaderSize;
         default:
             return 0;
     }

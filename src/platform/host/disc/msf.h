@@ -13,11 +13,11 @@
 
 #include <string>
 
-namespace cdrom {
+// FramesPerSecond, SecondsPerMinute and FramesPerMinute, which the program
+// shares.
+#include "common/disc_units.h"
 
-constexpr int FramesPerSecond = 75;
-constexpr int SecondsPerMinute = 60;
-constexpr int64_t FramesPerMinute = SecondsPerMinute * FramesPerSecond;
+namespace cdrom {
 
 struct Msf {
     int64_t Minute;  // may pass 99: a place in a large file is no disc address

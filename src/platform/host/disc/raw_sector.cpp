@@ -15,8 +15,8 @@ constexpr uint8_t Sync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
 
 // Byte offsets in a raw sector.
 constexpr int Header = 12;
-constexpr int Mode1Edc = 2064;
-constexpr int Form1Edc = 2072;
+constexpr int Mode1Edc = Mode1UserData + CookedSectorSize;
+constexpr int Form1Edc = Form1UserData + CookedSectorSize;
 constexpr int ParityP = 2076;
 constexpr int ParityQ = 2248;
 
@@ -116,7 +116,7 @@ void PutEccParity(uint8_t* raw) {
 
 void BuildMode1Sector(int64_t sector, const uint8_t* user, uint8_t* raw) {
     PutSyncAndHeader(sector, 1, raw);
-    memcpy(raw + 16, user, CookedSectorSize);
+    memcpy(raw + Mode1UserData, user, CookedSectorSize);
     PutEdc(raw, Mode1Edc, raw + Mode1Edc);
     memset(raw + Mode1Edc + 4, 0, 8);
     PutEccParity(raw);
@@ -125,10 +125,10 @@ void BuildMode1Sector(int64_t sector, const uint8_t* user, uint8_t* raw) {
 void BuildMode2Form1Sector(int64_t sector, const uint8_t* user, uint8_t* raw) {
     PutSyncAndHeader(sector, 2, raw);
     // File 0, channel 0, submode "data", no coding information; twice.
-    static constexpr uint8_t Subheader[8] = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
-    memcpy(raw + 16, Subheader, sizeof Subheader);
-    memcpy(raw + 24, user, CookedSectorSize);
-    PutEdc(raw + 16, Form1Edc - 16, raw + Form1Edc);
+    static constexpr uint8_t Subheader[SubheaderSize] = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
+    memcpy(raw + Mode2Subheader, Subheader, sizeof Subheader);
+    memcpy(raw + Form1UserData, user, CookedSectorSize);
+    PutEdc(raw + Mode2Subheader, Form1Edc - Mode2Subheader, raw + Form1Edc);
     // Form 1 parity is computed as if the header were zero, so that a
     // sector keeps its codes wherever it is written.
     uint8_t header[4];
@@ -140,7 +140,7 @@ void BuildMode2Form1Sector(int64_t sector, const uint8_t* user, uint8_t* raw) {
 
 void BuildMode2Sector(int64_t sector, const uint8_t* body, uint8_t* raw) {
     PutSyncAndHeader(sector, 2, raw);
-    memcpy(raw + 16, body, FormlessSectorSize);
+    memcpy(raw + Mode2Subheader, body, FormlessSectorSize);
 }
 
 }  // namespace cdrom

@@ -9,6 +9,14 @@
 
 namespace cdrom {
 
+// Where a data sector's parts begin in its raw bytes: behind the sync and
+// the header come mode 1's user data or mode 2's eight-byte subheader, and
+// behind that a form 1 sector's user data.
+constexpr int Mode1UserData = 16;
+constexpr int Mode2Subheader = 16;
+constexpr int SubheaderSize = 8;
+constexpr int Form1UserData = Mode2Subheader + SubheaderSize;
+
 // Sync, header (BCD address of HSG `sector` + 150, mode 1), the 2,048 bytes
 // of `user`, EDC, eight zero bytes and the P and Q parity.
 void BuildMode1Sector(int64_t sector, const uint8_t* user, uint8_t* raw);

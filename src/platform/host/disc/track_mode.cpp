@@ -8,7 +8,7 @@ namespace cdrom {
 uint32_t FileSectorSize(TrackMode mode) {
     switch (mode) {
         case TrackMode::Cdg:
-            return 2448;
+            return SubcodedSectorSize;
         case TrackMode::Mode1Cooked:
         case TrackMode::Mode2Cooked:
             return CookedSectorSize;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/track_data.h"
 #include "platform/host/text/utf8.h"
 
 namespace cdrom {
@@ -21,7 +22,7 @@ constexpr uint8_t SizePack = 0x8F;
 constexpr size_t TextBytes = 12;
 // Numbers above the last track a disc can have: strings a pack's padding
 // would give the tracks after the last one.
-constexpr int NoTrack = 100;
+constexpr int NoTrack = MaxTrackNumber + 1;
 
 // The character codes a block's size information names.
 constexpr uint8_t Latin1 = 0x00;
@@ -150,7 +151,7 @@ void ReadCdText(const uint8_t* bytes,
     for (const Pack& pack : packs) {
         if (pack.Kind() == SizePack && pack.Track() == 0) {
             characterCode = pack.Text()[0];
-            if (pack.Text()[1] >= 1 && pack.Text()[1] <= 99) {
+            if (pack.Text()[1] >= 1 && pack.Text()[1] <= MaxTrackNumber) {
                 firstTrack = pack.Text()[1];
             }
         }

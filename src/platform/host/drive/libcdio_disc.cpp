@@ -15,6 +15,7 @@
 #include <cdio/mmc.h>
 #include <cdio/mmc_ll_cmds.h>
 
+#include "common/track_data.h"
 #include "platform/host/disc/disc_cause.h"
 #include "platform/host/drive/cd_text.h"
 #include "platform/host/drive/cdio_handle.h"
@@ -179,7 +180,7 @@ DiscError LibcdioDisc::ReadTable() {
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t count = cdio_get_num_tracks(cdio);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0 ||
-        first + count - 1 > 99) {
+        first + count - 1 > MaxTrackNumber) {
         // An empty drive's table questions fail with ENOMEDIUM.
         ReportDiscCause(Source, -1, errno != 0 ? strerror(errno) : "no table of contents");
         return DiscError::NotReady;

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "common/track_data.h"
 #include "platform/host/disc/disc_source.h"
 #include "platform/host/disc/msf.h"
 
@@ -45,7 +46,7 @@ std::vector<SessionGap> ReadSessionGaps(CdIo_t* cdio) {
         const uint8_t point = entry[3];
         if (point == LeadOutPoint) {
             leadOuts[session] = PointTime(entry);
-        } else if (point >= 1 && point <= 99) {
+        } else if (point >= 1 && point <= MaxTrackNumber) {
             const lsn_t start = PointTime(entry);
             const auto known = firstTracks.find(session);
             if (known == firstTracks.end() || start < known->second) {

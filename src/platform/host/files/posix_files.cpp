@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/disc_units.h"
+#include "common/wave_layout.h"
 #include "platform/host/console/host_console.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/files/file_clashes.h"
@@ -60,14 +61,9 @@ bool EscapeEnded;
 
 void NoteFirstWrite(OpenFile* file, const char* bytes, uint16_t count) {
     file->FirstWriteSeen = true;
-    file->Wave = count >= WaveHeaderSize && memcmp(bytes, "RIFF", 4) == 0 &&
-                 memcmp(bytes + 8, "WAVE", 4) == 0;
-    if (file->Wave) {
-        const uint8_t* size = reinterpret_cast<const uint8_t*>(bytes) + 40;
-        const uint32_t dataBytes = static_cast<uint32_t>(size[0] | size[1] << 8 | size[2] << 16) |
-                                   static_cast<uint32_t>(size[3]) << 24;
-        file->ClaimedSectors = dataBytes / RawSectorSize;
-    }
+    uint32_t dataBytes = 0;
+    file->Wave = ReadWaveDataSize(bytes, count, &dataBytes);
+    file->ClaimedSectors = dataBytes / RawSectorSize;
 }
 
 // A track that Escape or the program's end cut off says what it holds,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/track_data.h"
 #include "platform/host/disc/disc_source.h"
 #include "platform/host/disc/msf.h"
 
@@ -17,8 +18,8 @@ namespace {
 // kilobytes with CD-TEXT; 256 KiB is far beyond any real one.
 constexpr uint64_t MostChunkBytes = 256 << 10;
 // The two seconds a track written track at once has before it.
-constexpr int64_t TrackPregap = 150;
-constexpr int LeadOutTrack = 100;  // 0xAA in a cue entry
+constexpr int64_t TrackPregap = 2 * FramesPerSecond;
+constexpr int LeadOutTrack = MaxTrackNumber + 1;  // 0xAA in a cue entry
 
 uint64_t BigEndian(const uint8_t* p, int bytes) {
     uint64_t value = 0;
@@ -61,15 +62,15 @@ struct ModeEntry {
     uint32_t Stride;
 };
 constexpr ModeEntry Modes[] = {
-    {0x00, TrackMode::Mode1Cooked, 2048},
-    {0x02, TrackMode::Mode2Cooked, 2048},
-    {0x03, TrackMode::Mode2Formless, 2336},
-    {0x05, TrackMode::Mode1Raw, 2352},
-    {0x06, TrackMode::Mode2Raw, 2352},
-    {0x07, TrackMode::Audio, 2352},
-    {0x0F, TrackMode::Mode1Raw, 2448},
-    {0x10, TrackMode::Cdg, 2448},  // audio with its subcode behind it
-    {0x11, TrackMode::Mode2Raw, 2448},
+    {0x00, TrackMode::Mode1Cooked, CookedSectorSize},
+    {0x02, TrackMode::Mode2Cooked, CookedSectorSize},
+    {0x03, TrackMode::Mode2Formless, FormlessSectorSize},
+    {0x05, TrackMode::Mode1Raw, RawSectorSize},
+    {0x06, TrackMode::Mode2Raw, RawSectorSize},
+    {0x07, TrackMode::Audio, RawSectorSize},
+    {0x0F, TrackMode::Mode1Raw, SubcodedSectorSize},
+    {0x10, TrackMode::Cdg, SubcodedSectorSize},  // audio with its subcode behind it
+    {0x11, TrackMode::Mode2Raw, SubcodedSectorSize},
 };
 
 const ModeEntry* FindMode(uint32_t code) {

@@ -4,6 +4,7 @@
 
 #include "platform/exit_hook.h"
 #include "platform/host/console/host_console.h"
+#include "platform/host/exit_codes.h"
 #include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/process/file_listing.h"
@@ -12,25 +13,14 @@
 
 namespace {
 
-// The program ends a run whose disc could not be opened or read as a normal
-// one, its complaint on the screen; a script on Linux learns it from this.
-const uint8_t NothingToReadCode = 2;
-// A run that left a file shorter than its track, or a log shorter than the
-// run, is no clean one: `schaufel ... && flac *.WAV` must not go on.
-const uint8_t IncompleteCode = 1;
-// DOS's 255 for Ctrl-Break would read as a failure of the program's own; a
-// shell tells an interrupted program by 128 + SIGINT, as it tells SIGTERM's
-// and SIGHUP's ends (which the console gives the program as they are).
-const uint8_t InterruptCode = 128 + SIGINT;
-
 // What ended the program, for a track file it cut off; nullptr: no break.
 const char* BreakOf(uint8_t code) {
     switch (code) {
         case InterruptCode:
             return "Ctrl-C";
-        case 128 + SIGHUP:
+        case SignalExitCode(SIGHUP):
             return "SIGHUP";
-        case 128 + SIGTERM:
+        case SignalExitCode(SIGTERM):
             return "SIGTERM";
         default:
             return nullptr;

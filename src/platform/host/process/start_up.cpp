@@ -14,6 +14,7 @@
 #include "common/track_data.h"
 #include "git_version.h"
 #include "platform/host/console/host_console.h"
+#include "platform/host/exit_codes.h"
 #include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/files/file_clashes.h"
@@ -27,8 +28,6 @@
 #include "platform/host/record/rip_record.h"
 
 namespace {
-
-const int UsageErrorCode = 2;
 
 // As GNU programs say it: the program and its package, the version, the
 // copyright, the licence and that there is no warranty.

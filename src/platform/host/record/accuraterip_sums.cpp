@@ -3,13 +3,14 @@
 
 #include <string.h>
 
+#include "common/disc_units.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 namespace {
 
-constexpr uint32_t SamplesPerSector = 588;
 constexpr uint32_t SkippedSamples = 5 * SamplesPerSector;
 
 uint32_t Word(const uint8_t* data) {

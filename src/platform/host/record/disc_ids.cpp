@@ -6,13 +6,12 @@
 #include <discid/discid.h>
 
 #include "common/disc_units.h"
+#include "common/track_data.h"
 
 namespace {
 
 using cdrom::TableOfContents;
 using cdrom::TrackEntry;
-
-constexpr int32_t FramesPerSecond = 75;
 
 uint32_t DigitSum(int32_t n) {
     uint32_t sum = 0;
@@ -93,9 +92,9 @@ std::string MusicBrainzId(const TableOfContents& contents) {
         leadOut = contents.Tracks[audioEnd].Start - SessionGapSectors;
         tracks = audioEnd;
     }
-    int offsets[100] = {};
+    int offsets[MaxTrackNumber + 1] = {};
     offsets[0] = leadOut + LeadInFrames;
-    for (size_t i = 0; i < tracks && contents.FirstTrack + i < 100; ++i) {
+    for (size_t i = 0; i < tracks && contents.FirstTrack + i <= MaxTrackNumber; ++i) {
         offsets[contents.FirstTrack + i] = contents.Tracks[i].Start + LeadInFrames;
     }
     std::string id;

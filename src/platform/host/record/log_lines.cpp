@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/host/record/log_lines.h"
 
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "common/disc_units.h"
+#include "platform/host/exit_codes.h"
 #include "platform/host/record/disc_ids.h"
 #include "platform/host/text/utf8.h"
+#include "platform/platform.h"
+#include "run/program_run.h"
 
 namespace {
-
-constexpr uint64_t SectorBytes = 2352;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -31,29 +34,29 @@ const char* ExitMeaning(uint8_t code) {
     switch (code) {
         case 0:
             return "done";
-        case 1:
+        case TrackCutExitCode:
             return "a track cut by read errors";
-        case 2:
+        case NothingToReadCode:
             return "no disc to read";
-        case 3:
+        case DosPathNotFound:
             return "path not found";
-        case 4:
+        case DosTooManyOpenFiles:
             return "too many open files";
-        case 5:
+        case DosAccessDenied:
             return "access denied";
-        case 101:
+        case DosDiskFull:
             return "disk full";
-        case 129:
+        case SignalExitCode(SIGHUP):
             return "SIGHUP";
-        case 130:
+        case InterruptCode:
             return "Ctrl-C";
-        case 143:
+        case SignalExitCode(SIGTERM):
             return "SIGTERM";
-        case 150:
+        case DosWriteProtected:
             return "write-protected";
-        case 152:
+        case DosNotReady:
             return "drive not ready";
-        case 162:
+        case DosGeneralFailure:
             return "general failure";
         default:
             return "";
@@ -169,8 +172,8 @@ std::vector<std::string> DiscIdLines(const cdrom::TableOfContents& contents) {
 
 std::string TrackLine(const TrackOutcome& outcome) {
     std::string line = Format("Track %02d  ", outcome.Number) + Quoted(outcome.File);
-    const uint64_t sectors = outcome.AudioBytes / SectorBytes;
-    const uint64_t rest = outcome.AudioBytes % SectorBytes;
+    const uint64_t sectors = outcome.AudioBytes / RawSectorSize;
+    const uint64_t rest = outcome.AudioBytes % RawSectorSize;
     line += Format("  %llu sectors", static_cast<unsigned long long>(sectors));
     if (rest != 0) {
         line += Format(" and %llu bytes", static_cast<unsigned long long>(rest));
@@ -211,11 +214,11 @@ std::string UnwrittenTrackLine(int number, const std::string& file) {
 }
 
 std::string SummaryLine(int whole, int cut, int stopped, uint8_t exitCode, bool discChanged) {
-    // Exit code 1 with no track cut tells of one that Escape stopped.
-    const char* meaning = exitCode != 1 ? ExitMeaning(exitCode)
-                          : discChanged ? "the disc was changed"
-                          : cut == 0    ? "a track stopped by Escape"
-                                        : ExitMeaning(exitCode);
+    // A track cut exit code with no track cut tells of one that Escape stopped.
+    const char* meaning = exitCode != TrackCutExitCode ? ExitMeaning(exitCode)
+                          : discChanged                ? "the disc was changed"
+                          : cut == 0                   ? "a track stopped by Escape"
+                                                       : ExitMeaning(exitCode);
     return Format("Summary: %d whole, %d cut, %d stopped; exit code %u%s%s%s", whole, cut, stopped,
                   exitCode, *meaning ? " (" : "", meaning, *meaning ? ")" : "");
 }

@@ -6,6 +6,7 @@
 
 #include "common/disc_units.h"
 #include "common/track_data.h"
+#include "common/track_name.h"
 #include "git_version.h"
 #include "platform/host/record/accuraterip_sums.h"
 #include "platform/host/record/crc32.h"
@@ -59,21 +60,6 @@ struct Record {
 };
 
 Record State;
-
-// TRACKnn.WAV, the only name the program gives a file: nn, else -1.
-int TrackNumberOf(const char* name) {
-    const std::string text = name;
-    if (text.size() != 11 || text.compare(0, 5, "TRACK") != 0 || text.compare(7, 4, ".WAV") != 0 ||
-        text[5] < '0' || text[5] > '9' || text[6] < '0' || text[6] > '9') {
-        return -1;
-    }
-    return (text[5] - '0') * 10 + (text[6] - '0');
-}
-
-// The name the program gives track `number`'s file.
-std::string PlainName(int number) {
-    return "TRACK" + std::to_string(number / 10) + std::to_string(number % 10) + ".WAV";
-}
 
 const cdrom::DiscLabels& Labels() {
     OpenedDisc& disc = State.Disc;
@@ -203,7 +189,7 @@ void StartCopy(FileHandle handle, int number, const std::string& place) {
     }
     const bool first = copy.AudioPlace == 0;
     const bool last = copy.AudioPlace + 1 == audioTracks;
-    copy.Sums.emplace(static_cast<uint32_t>(copy.Expected / 4), first, last);
+    copy.Sums.emplace(static_cast<uint32_t>(copy.Expected / BytesPerSample), first, last);
 }
 
 void FinishCopy() {
@@ -303,7 +289,7 @@ void RequestAnswered(cdrom::DiscError error) {
 }
 
 std::string FileName(const char* name) {
-    const int number = TrackNumberOf(name);
+    const int number = TrackNumberOfName(name);
     if (!State.NameByTitles || number < 0 || State.Disc.Source == nullptr) {
         return name;
     }
@@ -311,7 +297,7 @@ std::string FileName(const char* name) {
 }
 
 std::string TrackFileName(int number, cdrom::DiscSource* disc) {
-    const std::string plain = PlainName(number);
+    const std::string plain = TrackNameOf(static_cast<uint8_t>(number)).Text;
     if (!State.NameByTitles || disc == nullptr) {
         return plain;
     }
@@ -326,13 +312,14 @@ std::vector<TrackFile> TrackFiles() {
     }
     for (size_t i = 0; i < contents->Tracks.size(); ++i) {
         const int number = contents->FirstTrack + static_cast<int>(i);
-        files.push_back(TrackFile{number, FileName(PlainName(number).c_str())});
+        files.push_back(
+            TrackFile{number, FileName(TrackNameOf(static_cast<uint8_t>(number)).Text)});
     }
     return files;
 }
 
 void FileCreated(FileHandle handle, const char* name, const std::string& place) {
-    const int number = TrackNumberOf(name);
+    const int number = TrackNumberOfName(name);
     if (number < 0 || !RipLogOpen()) {
         return;
     }
@@ -341,7 +328,7 @@ void FileCreated(FileHandle handle, const char* name, const std::string& place) 
 }
 
 void FileNotCreated(const char* name, const std::string& place) {
-    const int number = TrackNumberOf(name);
+    const int number = TrackNumberOfName(name);
     if (number < 0 || !RipLogOpen()) {
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "common/track_data.h"
 #include "platform/host/text/utf8.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::string TitledTrackName(int number,
                             const std::string& performer,
                             const std::string& discPerformer) {
     const std::string name = NamePart(title);
-    if (name.empty() || number < 1 || number > 99) {
+    if (name.empty() || number < 1 || number > MaxTrackNumber) {
         return "";
     }
     std::string head = std::to_string(number / 10) + std::to_string(number % 10) + " - ";

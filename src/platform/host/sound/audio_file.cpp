@@ -10,9 +10,6 @@ namespace cdrom {
 
 namespace {
 
-constexpr sf_count_t SamplesPerSector = 588;
-constexpr uint32_t BytesPerSample = 4;
-
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "decoded samples are handed on as they lie in memory: little-endian, as on a CD");
 
@@ -71,18 +68,18 @@ sf_count_t AudioFile::Tell(void* self) {
 int AudioFile::OpusSourceRate() {
     int source = 0;
     sf_command(Sound, SFC_GET_ORIGINAL_SAMPLERATE, &source, sizeof source);
-    return source == 0 || source == 48000 ? 44100 : source;
+    return source == 0 || source == OpusRate ? SamplesPerSecond : source;
 }
 
 bool AudioFile::TakeOpus(std::string* reason) {
     // libsndfile decodes at the lowest Opus rate at or above the source's,
     // which for a 0 is 8 kHz.
-    if (Info.samplerate != 48000) {
-        int full = 48000;
+    if (Info.samplerate != OpusRate) {
+        int full = OpusRate;
         sf_command(Sound, SFC_SET_ORIGINAL_SAMPLERATE, &full, sizeof full);
         sf_command(Sound, SFC_GET_CURRENT_SF_INFO, &Info, sizeof Info);
     }
-    if (Info.samplerate != 48000) {
+    if (Info.samplerate != OpusRate) {
         *reason = "Opus decoded at " + std::to_string(Info.samplerate) + " Hz, not 48000";
         return false;
     }
@@ -113,12 +110,12 @@ bool AudioFile::StartDecoding(std::string* reason) {
     }
     const bool opus = (Info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS;
     const int rate = opus ? OpusSourceRate() : Info.samplerate;
-    if (rate != 44100 || Info.channels != 2) {
+    if (rate != SamplesPerSecond || Info.channels != SampleChannels) {
         std::string what;
-        if (rate != 44100) {
+        if (rate != SamplesPerSecond) {
             what = std::to_string(rate) + " Hz";
         }
-        if (Info.channels != 2) {
+        if (Info.channels != SampleChannels) {
             what += (what.empty() ? "" : ", ") + Plural(Info.channels, "channel", "channels");
         }
         *reason = what + ", not CD audio";
@@ -182,7 +179,7 @@ size_t AudioFile::Decode(sf_count_t first, sf_count_t wanted, uint8_t* out) {
     const size_t length = static_cast<size_t>(wanted) * BytesPerSample;
     if (Opus) {
         // Its silence past the end comes out of the resampler.
-        Decoded.resize(static_cast<size_t>(wanted) * 2);
+        Decoded.resize(static_cast<size_t>(wanted) * SampleChannels);
         if (!Opus->Read(first, wanted, Decoded.data())) {
             return 0;
         }
@@ -200,7 +197,7 @@ size_t AudioFile::Decode(sf_count_t first, sf_count_t wanted, uint8_t* out) {
             // The file's own bytes, straight into place: nothing to convert.
             got = sf_read_raw(Sound, out, real * BytesPerSample) / BytesPerSample;
         } else {
-            Decoded.resize(static_cast<size_t>(real) * 2);
+            Decoded.resize(static_cast<size_t>(real) * SampleChannels);
             got = std::max<sf_count_t>(0, sf_readf_short(Sound, Decoded.data(), real));
             memcpy(out, Decoded.data(), static_cast<size_t>(got) * BytesPerSample);
         }

@@ -9,14 +9,14 @@ namespace cdrom {
 
 namespace {
 
-constexpr sf_count_t CdSamplesPerSector = 588;
-constexpr sf_count_t OpusSamplesPerSector = 640;
-constexpr double Ratio = 44100.0 / 48000.0;
+constexpr sf_count_t CdSamplesPerSector = SamplesPerSector;
+constexpr sf_count_t OpusSamplesPerSector = OpusRate / FramesPerSecond;
+constexpr double Ratio = static_cast<double>(SamplesPerSecond) / OpusRate;
 // The resampler's filter reaches about 160 decoded samples either side of
 // a sample (fewer at lower qualities); a sector of audio before a seek fills it.
 constexpr sf_count_t PrimingSectors = 1;
-// Decoded at a time: 16 sectors, what the program asks for in one request.
-constexpr size_t InputSamples = 16 * OpusSamplesPerSector;
+// Decoded at a time: the sectors the program asks for in one request.
+constexpr size_t InputSamples = BlockSectors * OpusSamplesPerSector;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ bool OpusAtCdRate::Open(SNDFILE* sound, sf_count_t samples, std::string* reason)
     // the 22.05 kHz a CD holds, so all of it, at about twice the cost of
     // decoding; the fastest would cut at 17.6 kHz, the best triple the time
     // for a band that is not there.
-    Resampler = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
+    Resampler = src_new(SRC_SINC_MEDIUM_QUALITY, SampleChannels, &error);
     if (Resampler == nullptr) {
         *reason = std::string("no resampler for its 48000 Hz (") + src_strerror(error) + ")";
         return false;
@@ -42,7 +42,7 @@ bool OpusAtCdRate::Open(SNDFILE* sound, sf_count_t samples, std::string* reason)
     // Only whole samples of audio: an encoder that rounded the length up by
     // a sample must not add a sector of silence to the disc.
     CdSamples = samples * CdSamplesPerSector / OpusSamplesPerSector;
-    Input.resize(InputSamples * 2);
+    Input.resize(InputSamples * SampleChannels);
     return true;
 }
 
@@ -72,7 +72,7 @@ bool OpusAtCdRate::Refill() {
             return false;
         }
     }
-    std::fill(Input.begin() + got * 2, Input.end(), 0.0f);
+    std::fill(Input.begin() + got * SampleChannels, Input.end(), 0.0f);
     DecodedTo += InputSamples;
     InputAt = 0;
     InputEnd = InputSamples;
@@ -86,8 +86,8 @@ bool OpusAtCdRate::Convert(sf_count_t count, float* out) {
             return false;
         }
         SRC_DATA data{};
-        data.data_in = Input.data() + InputAt * 2;
-        data.data_out = out + made * 2;
+        data.data_in = Input.data() + InputAt * SampleChannels;
+        data.data_out = out + made * SampleChannels;
         data.input_frames = static_cast<long>(InputEnd - InputAt);
         data.output_frames = static_cast<long>(count - made);
         data.src_ratio = Ratio;
@@ -105,7 +105,7 @@ bool OpusAtCdRate::Convert(sf_count_t count, float* out) {
 }
 
 bool OpusAtCdRate::Read(sf_count_t first, sf_count_t count, short* out) {
-    Output.resize(static_cast<size_t>(std::max(count, CdSamplesPerSector)) * 2);
+    Output.resize(static_cast<size_t>(std::max(count, CdSamplesPerSector)) * SampleChannels);
     if (first != Next) {
         if (!Restart(first)) {
             Next = -1;
@@ -124,10 +124,10 @@ bool OpusAtCdRate::Read(sf_count_t first, sf_count_t count, short* out) {
         return false;
     }
     // Resampled and clipped to 16 bits; the last sector's tail is silence.
-    src_float_to_short_array(Output.data(), out, static_cast<int>(count * 2));
+    src_float_to_short_array(Output.data(), out, static_cast<int>(count * SampleChannels));
     if (first + count > CdSamples) {
         const sf_count_t from = std::max<sf_count_t>(0, CdSamples - first);
-        memset(out + from * 2, 0, static_cast<size_t>(count - from) * 4);
+        memset(out + from * SampleChannels, 0, static_cast<size_t>(count - from) * BytesPerSample);
     }
     return true;
 }

@@ -19,7 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "common/disc_units.h"
+
 namespace cdrom {
+
+// The one full-band rate an Opus stream decodes at.
+constexpr int OpusRate = 48000;
 
 class OpusAtCdRate {
    public:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/track_data.h"
 #include "platform/host/disc/disc_source.h"
 #include "platform/host/disc/msf.h"
 #include "platform/host/disc/named_files.h"
@@ -21,7 +22,7 @@ namespace {
 // Far beyond any file a disc is made of, and far from overflowing when
 // lengths are added up or multiplied into bytes.
 constexpr uint64_t LargestNumber = uint64_t{1} << 40;
-constexpr size_t MostTracks = 99;
+constexpr size_t MostTracks = MaxTrackNumber;
 
 struct Token {
     enum class Kind { Word, Number, Text, Mark, End };
@@ -241,7 +242,8 @@ bool Parser::TimeOrNumber(uint64_t* value, bool* time) {
     if (seconds >= SecondsPerMinute || fraction >= FramesPerSecond) {
         return FailAt(line, "no time: seconds or frames out of range");
     }
-    *value = (*value * SecondsPerMinute + seconds) * FramesPerSecond + fraction;
+    *value = static_cast<uint64_t>(FramesOf(
+        Msf{static_cast<int64_t>(*value), static_cast<int>(seconds), static_cast<int>(fraction)}));
     return true;
 }
 

@@ -17,9 +17,6 @@
 
 namespace cdrom {
 
-// A .toc counts audio in samples of two 16-bit channels.
-constexpr uint32_t BytesPerSample = 4;
-
 // One statement that gives a track bytes.
 struct TocPiece {
     enum class Kind {
