@@ -9,12 +9,12 @@
 #include <deque>
 #include <vector>
 
+#include "platform/host/console/exit_codes.h"
 #include "platform/host/console/host_console.h"
 #include "platform/host/console/key_decoder.h"
 #include "platform/host/console/screen_output.h"
 #include "platform/host/console/signals.h"
 #include "platform/host/console/terminal.h"
-#include "platform/host/exit_codes.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <stdlib.h>
 
 #include "platform/exit_hook.h"
+#include "platform/host/console/exit_codes.h"
 #include "platform/host/console/host_console.h"
-#include "platform/host/exit_codes.h"
 #include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/process/file_listing.h"

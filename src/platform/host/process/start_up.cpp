@@ -13,8 +13,8 @@
 
 #include "common/track_data.h"
 #include "git_version.h"
+#include "platform/host/console/exit_codes.h"
 #include "platform/host/console/host_console.h"
-#include "platform/host/exit_codes.h"
 #include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/files/file_clashes.h"

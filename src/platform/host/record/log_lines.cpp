@@ -6,7 +6,7 @@
 #include <stdio.h>
 
 #include "common/disc_units.h"
-#include "platform/host/exit_codes.h"
+#include "platform/host/console/exit_codes.h"
 #include "platform/host/record/disc_ids.h"
 #include "platform/host/text/utf8.h"
 #include "platform/platform.h"

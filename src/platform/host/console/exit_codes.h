@@ -2,8 +2,13 @@
 // The exit codes only the Linux program ends with, as its end and its log
 // both tell them. Those both programs end with are the platform's
 // (platform.h) and the run's (program_run.h).
-#ifndef KLANGSCHAUFEL_PLATFORM_HOST_EXIT_CODES_H
-#define KLANGSCHAUFEL_PLATFORM_HOST_EXIT_CODES_H
+//
+// They are one list, kept with the console: the console ends the program
+// with a signal's code from its key reader, and the record and the exit,
+// which stand above it, name and choose the others. Apart, the log's names
+// for them would drift from the codes.
+#ifndef KLANGSCHAUFEL_PLATFORM_HOST_CONSOLE_EXIT_CODES_H
+#define KLANGSCHAUFEL_PLATFORM_HOST_CONSOLE_EXIT_CODES_H
 
 #include <signal.h>
 #include <stdint.h>
