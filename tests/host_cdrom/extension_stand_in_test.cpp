@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "platform/host/extension/extension_reports.h"
 #include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/extension/request_decoder.h"
 #include "platform/platform.h"
@@ -291,6 +292,66 @@ TEST_F(ExtensionStandIn, TheDiscChosenGoesFirstAndIsRefusedUntilItAnswers) {
     EXPECT_EQ(r.BX, 0);
     EXPECT_TRUE(cdrom::DiscRefused());
     cdrom::ChooseDisc("");
+}
+
+std::vector<std::string> Reports;
+
+// Stops listening, whatever the test's outcome.
+struct Listening {
+    Listening() {
+        Reports.clear();
+        cdrom::HostExtensionReports.DiscOpened = [](const std::string& path,
+                                                    cdrom::DiscSource* disc,
+                                                    const std::string& error) {
+            Reports.push_back("opened " + path + (disc != nullptr ? "" : ", not read: " + error));
+        };
+        cdrom::HostExtensionReports.DiscClosed = [] { Reports.push_back("closed"); };
+        cdrom::HostExtensionReports.RequestAnswered = [](cdrom::DiscError error) {
+            Reports.push_back("answered " + std::to_string(static_cast<int>(error)));
+        };
+    }
+    ~Listening() {
+        cdrom::HostExtensionReports = cdrom::ExtensionReports{};
+        cdrom::ChooseDisc("");
+    }
+};
+
+// The record writes the disc's lines into a log that opens after the start-up
+// opened the disc: a report at the opening would find no log yet. A request
+// answered or failed is what tells a track cut by a read error from one
+// Escape ended; a call the stand-in refuses reached no disc and says nothing.
+TEST_F(ExtensionStandIn, TheDiscIsReportedWhenTheProgramAsksForItAndEveryRequestWithItsOutcome) {
+    Listening listening;
+    cdrom::ChooseDisc(*Cue);
+    cdrom::CloseExtensionDisc();
+    std::string path;
+    ASSERT_NE(cdrom::OpenChosenDisc(&path), nullptr);
+    EXPECT_EQ(Reports, std::vector<std::string>{"closed"});
+    RegisterRecord r{};
+    r.AX = 0x1500;
+    PlatformMultiplex(&r);
+    r.AX = 0x1500;
+    PlatformMultiplex(&r);
+    Ioctl(10);
+    Send();
+    ReadLong(LeadOut, 1);
+    Send();
+    Send(2);
+    cdrom::CloseExtensionDisc();
+    EXPECT_EQ(Reports, (std::vector<std::string>{"closed", "opened " + *Cue, "answered 0",
+                                                 "answered 8", "closed"}));
+
+    Reports.clear();
+    cdrom::ChooseDisc("/nonexistent/chosen.cue");
+    testing::internal::CaptureStderr();
+    r.AX = 0x1500;
+    PlatformMultiplex(&r);
+    testing::internal::GetCapturedStderr();
+    Ioctl(10);
+    Send();
+    EXPECT_EQ(Reports, std::vector<std::string>{"opened /nonexistent/chosen.cue, not read: "
+                                                "/nonexistent/chosen.cue: cannot read: No such "
+                                                "file or directory"});
 }
 
 TEST(ExtensionStandInWithoutDisc, ReportsNoDriveWithOneLineNamingPathAndReason) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/host/files/file_calls.h"
+#include "platform/host/files/file_reports.h"
 #include "platform/platform.h"
 
 namespace {
@@ -254,6 +255,86 @@ TEST_F(FakeFiles, HandlesAreDosLikeAndLimited) {
     EXPECT_EQ(PlatformWriteFile(2, "x", 1, &written), 6);
     EXPECT_EQ(PlatformCreateFile("F", &handle), 0);
     EXPECT_EQ(handle, handles[3]);
+}
+
+// What the file layer reports as the listener above it hears it: the name
+// it asks for, then what the disk took of each write, where, and when.
+std::vector<std::string> Reports;
+
+class ReportedFiles : public FakeFiles {
+   protected:
+    void SetUp() override {
+        FakeFiles::SetUp();
+        Reports.clear();
+        HostFileReports.NameFor = [](const char* name) {
+            return std::string(name) == "TRACK01.WAV" ? std::string("01 - Titel.wav") : name;
+        };
+        HostFileReports.Created = [](FileHandle handle, const char* name,
+                                     const std::string& place) {
+            Reports.push_back("created " + std::to_string(handle) + " " + name + " as " + place);
+        };
+        HostFileReports.NotCreated = [](const char* name, const std::string& place) {
+            Reports.push_back(std::string("not created ") + name + " as " + place);
+        };
+        HostFileReports.Written = [](FileHandle handle, const void* data, size_t count) {
+            const char* bytes = static_cast<const char*>(data);
+            Reports.push_back("written " + std::to_string(handle) + " " + std::to_string(count) +
+                              (count > 0 ? std::string(" from ") + bytes[0] : ""));
+        };
+        HostFileReports.Failed = [](FileHandle handle) {
+            Reports.push_back("failed " + std::to_string(handle));
+        };
+        HostFileReports.Moved = [](FileHandle handle, uint64_t position) {
+            Reports.push_back("moved " + std::to_string(handle) + " to " +
+                              std::to_string(position));
+        };
+        HostFileReports.Closed = [](FileHandle handle) {
+            Reports.push_back("closed " + std::to_string(handle));
+        };
+    }
+    void TearDown() override {
+        FakeFiles::TearDown();
+        HostFileReports = FileReports{};
+    }
+};
+
+// The record sums the bytes it is told of as the track's audio: a report of
+// bytes the disk did not take, or of bytes gathered but not yet written,
+// would give the log a checksum of audio the file does not hold.
+TEST_F(ReportedFiles, WhatTheDiskTookIsReportedWhereItLandsUnderTheNameAskedFor) {
+    FileHandle handle = 0;
+    ASSERT_EQ(PlatformCreateFile("TRACK01.WAV", &handle), 0);
+    EXPECT_EQ(Disk.Calls, std::vector<std::string>{"open 01 - Titel.wav"});
+    ASSERT_EQ(Write(handle, std::string(44, 'h')), 0);
+    ASSERT_EQ(Write(handle, Block('a')), 0);
+    EXPECT_EQ(Reports, std::vector<std::string>{"created 5 TRACK01.WAV as 01 - Titel.wav"});
+    ASSERT_EQ(PlatformSeekFile(handle, 4), 0);
+    ASSERT_EQ(Write(handle, "1234"), 0);
+    uint32_t length = 0;
+    ASSERT_EQ(PlatformFileEnd(handle, &length), 0);
+    Disk.Room = Disk.Bytes.size() + 1000;
+    EXPECT_EQ(Write(handle, Block('b')), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PlatformCloseFile(handle), 101);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "schaufel: 01 - Titel.wav: No space left on device\n");
+    EXPECT_EQ(Reports, (std::vector<std::string>{
+                           "created 5 TRACK01.WAV as 01 - Titel.wav",
+                           "written 5 37676 from h",
+                           "moved 5 to 4",
+                           "written 5 4 from 1",
+                           "moved 5 to 37676",
+                           "written 5 1000 from b",
+                           "failed 5",
+                           "closed 5",
+                       }));
+
+    Reports.clear();
+    Disk.OpenError = EACCES;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PlatformCreateFile("TRACK02.WAV", &handle), 5);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Reports, std::vector<std::string>{"not created TRACK02.WAV as TRACK02.WAV"});
 }
 
 // The real file system, in a folder of its own.

@@ -19,6 +19,7 @@
 #include "image_fixture.h"
 #include "platform/host/cue/cue_image.h"
 #include "platform/host/files/file_calls.h"
+#include "platform/host/process/start_up.h"
 #include "platform/host/record/crc32.h"
 #include "platform/host/record/rip_record.h"
 
@@ -65,6 +66,7 @@ class RecordedRip : public ::testing::Test {
                 if (chdir(where.c_str()) != 0) {
                     _exit(99);
                 }
+                ConnectRecord();
                 std::string reason;
                 record::StartLog("rip.log", {"schaufel", "disc.cue"}, &reason);
                 if (titles) {

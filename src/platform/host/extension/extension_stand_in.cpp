@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/extension/extension_reports.h"
 #include "platform/host/extension/far_address.h"
 #include "platform/host/extension/request_decoder.h"
 #include "platform/host/formats/open_disc.h"
-#include "platform/host/record/rip_record.h"
 
 namespace cdrom {
+
+ExtensionReports HostExtensionReports;
 
 namespace {
 
@@ -28,7 +30,7 @@ struct ExtensionState {
     std::string Path;  // the disc opened, and why it did not
     std::string Error;
     std::unique_ptr<DiscSource> Disc;
-    bool Told = false;      // the record knows of it
+    bool Told = false;      // reported as opened
     bool Answered = false;  // the disc answered a request: it has a table of contents
 };
 
@@ -60,13 +62,13 @@ void OpenOnce() {
     }
 }
 
-// The record hears of the disc when the program first asks for it, which
-// may be well after it was opened: the log opens in between.
-void TellRecordOnce() {
+// The disc is reported when the program first asks for it, which may be
+// well after it was opened: a log opens in between.
+void ReportOpenedOnce() {
     ExtensionState& state = State();
     if (!state.Told) {
         state.Told = true;
-        record::DiscOpened(state.Path, state.Disc.get(), state.Error);
+        HostExtensionReports.DiscOpened(state.Path, state.Disc.get(), state.Error);
     }
 }
 
@@ -88,7 +90,7 @@ void SendRequest(RegisterRecord* r) {
     if (error == DiscError::None) {
         state.Answered = true;
     }
-    record::RequestAnswered(error);
+    HostExtensionReports.RequestAnswered(error);
     r->Flags &= static_cast<uint16_t>(~Carry);
 }
 
@@ -98,7 +100,7 @@ void AnswerExtensionCall(RegisterRecord* r) {
     switch (r->AX) {
         case 0x1500:
             OpenOnce();
-            TellRecordOnce();
+            ReportOpenedOnce();
             if (State().Disc) {
                 r->BX = 1;
                 r->CX = DriveNumber;
@@ -133,7 +135,7 @@ bool DiscRefused() {
 }
 
 void CloseExtensionDisc() {
-    record::DiscClosed();
+    HostExtensionReports.DiscClosed();
     State().Disc.reset();
     State().Opened = false;
     State().Told = false;

@@ -24,8 +24,8 @@ void ChooseDisc(const std::string& path);
 
 // Opens now the disc that the first 1500h call opens, so that the files it
 // is read from are known before the run writes anything. Its path goes to
-// `path`; nullptr when it did not open (said on standard error then). The
-// rip record still hears of it at that first call.
+// `path`; nullptr when it did not open (said on standard error then). It is
+// reported opened (extension_reports.h) at that first call all the same.
 DiscSource* OpenChosenDisc(std::string* path);
 
 // True when a disc was asked for and nothing could be read from it: it did

@@ -16,8 +16,8 @@
 #include "platform/host/console/host_console.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/files/file_clashes.h"
+#include "platform/host/files/file_reports.h"
 #include "platform/host/files/output_folder.h"
-#include "platform/host/record/rip_record.h"
 #include "platform/platform.h"
 
 namespace {
@@ -222,10 +222,10 @@ uint16_t Flush(OpenFile* file) {
     }
     size_t done;
     int cause = WriteAll(file->Descriptor, file->Gathered, file->Used, &done);
-    record::FileWritten(HandleOf(file), file->Gathered, done);
+    HostFileReports.Written(HandleOf(file), file->Gathered, done);
     file->Error = cause != 0 ? Failure(file->Name, cause) : 0;
     if (cause != 0) {
-        record::FileFailed(HandleOf(file));
+        HostFileReports.Failed(HandleOf(file));
     }
     file->Used = 0;
     return file->Error;
@@ -239,7 +239,7 @@ uint16_t CloseOpenFile(OpenFile* file) {
     }
     file->Open = false;
     file->Error = 0;
-    record::FileClosed(HandleOf(file));
+    HostFileReports.Closed(HandleOf(file));
     return error;
 }
 
@@ -248,6 +248,7 @@ uint16_t CloseOpenFile(OpenFile* file) {
 const FileCalls SystemFileCalls = {SystemOpen, write,      lseek,  ftruncate,
                                    close,      SystemStat, unlink, pread};
 FileCalls HostFileCalls = SystemFileCalls;
+FileReports HostFileReports;
 
 uint16_t DosErrorFromErrno(int error) {
     switch (error) {
@@ -281,16 +282,16 @@ uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {
         return DosTooManyOpenFiles;
     }
     ToldName.clear();  // a new file: its failures are news
-    const std::string wanted = record::FileName(name);
+    const std::string wanted = HostFileReports.NameFor(name);
     std::string place, folder;
     if (int cause = PlaceForFile(wanted.c_str(), &place, &folder)) {
-        record::FileNotCreated(name, wanted);
+        HostFileReports.NotCreated(name, wanted);
         return Failure(folder, cause);
     }
     uint16_t error = 0;
     int descriptor = OpenForCreate(place.c_str(), &error);
     if (descriptor < 0) {
-        record::FileNotCreated(name, place);
+        HostFileReports.NotCreated(name, place);
         return error;
     }
     OpenFile& file = Files[slot];
@@ -307,7 +308,7 @@ uint16_t PlatformCreateFile(const char* name, FileHandle* handle) {
     file.Wave = false;
     file.EscapesAtCreate = EscapesTaken();
     *handle = HandleOf(&file);
-    record::FileCreated(*handle, name, place);
+    HostFileReports.Created(*handle, name, place);
     return 0;
 }
 
@@ -338,10 +339,10 @@ uint16_t PlatformWriteFile(FileHandle handle, const void* data, uint16_t count, 
     if (file->Gathered == nullptr) {
         size_t done;
         int cause = WriteAll(file->Descriptor, bytes, count, &done);
-        record::FileWritten(handle, bytes, done);
+        HostFileReports.Written(handle, bytes, done);
         *written = static_cast<uint16_t>(done);
         if (cause != 0) {
-            record::FileFailed(handle);
+            HostFileReports.Failed(handle);
             return Failure(file->Name, cause);
         }
         return 0;
@@ -373,7 +374,7 @@ uint16_t PlatformSeekFile(FileHandle handle, uint32_t offset) {
     if (HostFileCalls.Seek(file->Descriptor, static_cast<off_t>(offset), SEEK_SET) < 0) {
         return Failure(file->Name, errno);
     }
-    record::FileMoved(handle, offset);
+    HostFileReports.Moved(handle, offset);
     return 0;
 }
 
@@ -393,7 +394,7 @@ uint16_t PlatformFileEnd(FileHandle handle, uint32_t* length) {
         return error != 0 ? error : Failure(file->Name, errno);
     }
     *length = static_cast<uint32_t>(end);
-    record::FileMoved(handle, static_cast<uint64_t>(end));
+    HostFileReports.Moved(handle, static_cast<uint64_t>(end));
     return error;
 }
 

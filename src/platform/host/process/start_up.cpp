@@ -15,9 +15,11 @@
 #include "git_version.h"
 #include "platform/host/console/exit_codes.h"
 #include "platform/host/console/host_console.h"
+#include "platform/host/extension/extension_reports.h"
 #include "platform/host/extension/extension_stand_in.h"
 #include "platform/host/files/file_calls.h"
 #include "platform/host/files/file_clashes.h"
+#include "platform/host/files/file_reports.h"
 #include "platform/host/files/output_folder.h"
 #include "platform/host/formats/open_disc.h"
 #include "platform/host/process/command_line.h"
@@ -182,6 +184,10 @@ std::vector<std::string> SettleDisc(const CommandLine& line, const std::string& 
 // error, with nothing written. Verdicts without a log would go unseen, so
 // they go to standard error then. Returns the program's words.
 std::vector<std::string> SettleFiles(const CommandLine& line, int argc, char** argv) {
+    const std::string log = !line.Log.empty() || line.AccurateRip.empty() ? line.Log : "-";
+    if (!log.empty() || line.Names) {
+        ConnectRecord();
+    }
     std::string reason;
     if (!line.AccurateRip.empty() && !record::JudgeAgainst(line.AccurateRip, &reason)) {
         UsageError(line.AccurateRip + ": " + reason);
@@ -198,7 +204,6 @@ std::vector<std::string> SettleFiles(const CommandLine& line, int argc, char** a
             ListTrackFilesAtEnd();
         }
     }
-    const std::string log = !line.Log.empty() || line.AccurateRip.empty() ? line.Log : "-";
     const std::vector<std::string> words = SettleDisc(line, log);
     if (!log.empty() &&
         !record::StartLog(log, std::vector<std::string>(argv, argv + argc), &reason)) {
@@ -221,6 +226,19 @@ void SilenceScreen() {
 }
 
 }  // namespace
+
+void ConnectRecord() {
+    cdrom::HostExtensionReports.DiscOpened = record::DiscOpened;
+    cdrom::HostExtensionReports.DiscClosed = record::DiscClosed;
+    cdrom::HostExtensionReports.RequestAnswered = record::RequestAnswered;
+    HostFileReports.NameFor = record::FileName;
+    HostFileReports.Created = record::FileCreated;
+    HostFileReports.NotCreated = record::FileNotCreated;
+    HostFileReports.Written = record::FileWritten;
+    HostFileReports.Failed = record::FileFailed;
+    HostFileReports.Moved = record::FileMoved;
+    HostFileReports.Closed = record::FileClosed;
+}
 
 void OpenStandardDescriptors() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {

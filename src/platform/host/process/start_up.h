@@ -3,6 +3,12 @@
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_PROCESS_START_UP_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_PROCESS_START_UP_H
 
+// The rip record hears what the CD-ROM extension stand-in and the file
+// layer report: done when the command line asks for a log (an AccurateRip
+// verdict writes one to standard error) or for files named by titles, and
+// only then, so a plain rip reports to nobody.
+void ConnectRecord();
+
 // Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed. Run
 // before anything else opens a file or a pipe, which would otherwise land
 // there: the screen text in a WAV file, a key read from the wake pipe.

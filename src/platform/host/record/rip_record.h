@@ -3,11 +3,14 @@
 // track file, AccurateRip's verdict, and the names the files get.
 //
 // The program itself (shared with DOS) knows nothing of it. The Linux
-// platform sees everything the program does, and reports it here: the disc
-// the CD-ROM extension opened and how its requests went, each file created,
-// every byte the disk took and where, each close, and the end of the run.
-// The checksums are taken over the bytes as they go to the disk, while they
-// are still in the processor's cache, and only when a log is written.
+// platform sees everything the program does and reports it to whoever
+// listens: the CD-ROM extension stand-in the disc it opened and how its
+// requests went (extension_reports.h), the file layer each file created,
+// every byte the disk took and where, and each close (file_reports.h).
+// The start-up connects the record's answers below to those reports when
+// a run asks for a record; the exit tells it of the end of the run. The
+// checksums are taken over the bytes as they go to the disk, while they are
+// still in the processor's cache, and only when a log is written.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_RECORD_RIP_RECORD_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_RECORD_RIP_RECORD_H
 
@@ -38,6 +41,8 @@ bool JudgeAgainst(const std::string& path, std::string* reason);
 void NameFilesByTitles();
 
 // ---- what the Linux platform reports ------------------------------------------
+// Each answers one report of extension_reports.h or file_reports.h, to
+// which the start-up connects it.
 
 // The CD-ROM extension opened the disc named `path`: `disc`, or nullptr and
 // why not in `error`. DiscClosed when it lets it go again.
