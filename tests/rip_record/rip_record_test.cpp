@@ -4,6 +4,7 @@
 // that ends as the program ends (PlatformExit); the log it leaves is read
 // back and held against the known answers and against the files on disk.
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -38,9 +39,19 @@ std::string Pattern(uint32_t seed, size_t size) {
 
 std::unique_ptr<cdrom::DiscSource> Disc;
 
-// A disk that takes `Room` more bytes of track files, then is full.
+// A disk that takes `Room` more bytes of track files, then is full. The log
+// (rip.log) writes into the room it kept when it opened, which a full disk
+// leaves it.
 size_t Room;
+bool IsLog(int descriptor) {
+    struct stat log, file;
+    return stat("rip.log", &log) == 0 && fstat(descriptor, &file) == 0 &&
+           log.st_dev == file.st_dev && log.st_ino == file.st_ino;
+}
 ssize_t WriteWithinRoom(int descriptor, const void* data, size_t count) {
+    if (IsLog(descriptor)) {
+        return write(descriptor, data, count);
+    }
     if (Room == 0) {
         errno = ENOSPC;
         return -1;

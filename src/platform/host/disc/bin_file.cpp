@@ -13,6 +13,7 @@
 #include "platform/host/disc/disc_source.h"
 #include "platform/host/disc/read_from_file.h"
 #include "platform/host/files/file_calls.h"
+#include "platform/host/files/plain_file.h"
 
 namespace cdrom {
 
@@ -30,19 +31,13 @@ BinFile::~BinFile() {
 }
 
 bool BinFile::Open(const std::string& path, bool bigEndian, std::string* reason) {
-    // Without O_NONBLOCK a FIFO would keep the open waiting for a writer;
-    // the check after it turns away everything but a plain file.
-    Descriptor = HostFileCalls.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    struct stat info;
-    if (Descriptor < 0 || HostFileCalls.Stat(Descriptor, &info) != 0) {
-        *reason = strerror(errno);
+    const PlainFile file = OpenPlainFile(path.c_str(), O_RDONLY);
+    if (file.Descriptor < 0) {
+        *reason = file.NotPlain ? "not a regular file" : strerror(file.Cause);
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        *reason = "not a regular file";
-        return false;
-    }
-    FileSize = static_cast<uint64_t>(info.st_size);
+    Descriptor = file.Descriptor;
+    FileSize = static_cast<uint64_t>(file.Status.st_size);
     BigEndian = bigEndian;
     posix_fadvise(Descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;

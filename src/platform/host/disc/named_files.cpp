@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/host/files/file_calls.h"
 #include "platform/host/text/code_page_1252.h"
 #include "platform/host/text/utf8.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 bool Exists(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0;
+    return HostFileCalls.StatName(path.c_str(), &info, 0) == 0;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -31,7 +32,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 // The entry of `folder` whose name is `name` but for the case of its ASCII
 // letters; the first in byte order when several are. Empty when none is.
 std::string CaseBlindEntry(const std::string& folder, const std::string& name) {
-    DIR* dir = opendir(folder.c_str());
+    DIR* dir = HostFileCalls.OpenFolder(folder.c_str());
     if (dir == nullptr) {
         return "";
     }

@@ -9,6 +9,7 @@
 
 #include "platform/host/disc/read_from_file.h"
 #include "platform/host/files/file_calls.h"
+#include "platform/host/files/plain_file.h"
 #include "platform/host/text/utf8.h"
 
 namespace cdrom {
@@ -93,27 +94,22 @@ void AppendShown(const std::string& text, size_t from, size_t to, std::string* o
 }  // namespace
 
 bool ReadSheetText(const std::string& path, std::string* text, std::string* reason) {
-    // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
-    const int descriptor = HostFileCalls.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (descriptor < 0) {
-        *reason = std::string("cannot read: ") + strerror(errno);
+    const PlainFile file = OpenPlainFile(path.c_str(), O_RDONLY);
+    if (file.Descriptor < 0) {
+        *reason = file.NotPlain ? "not a regular file"
+                                : std::string("cannot read: ") + strerror(file.Cause);
         return false;
     }
-    struct stat info;
     std::string bytes;
     bool ok = false;
-    if (HostFileCalls.Stat(descriptor, &info) != 0) {
-        *reason = std::string("cannot read: ") + strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        *reason = "not a regular file";
-    } else if (static_cast<uint64_t>(info.st_size) > MaxSheetBytes) {
+    if (static_cast<uint64_t>(file.Status.st_size) > MaxSheetBytes) {
         *reason = "larger than 1 MiB: not a sheet";
-    } else if (!ReadAll(descriptor, static_cast<size_t>(info.st_size), &bytes)) {
+    } else if (!ReadAll(file.Descriptor, static_cast<size_t>(file.Status.st_size), &bytes)) {
         *reason = std::string("cannot read: ") + strerror(errno);
     } else {
         ok = true;
     }
-    HostFileCalls.Close(descriptor);
+    HostFileCalls.Close(file.Descriptor);
     if (!ok) {
         return false;
     }

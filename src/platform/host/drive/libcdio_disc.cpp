@@ -47,7 +47,7 @@ int64_t BootMilliseconds() {
 // there is none.
 CdioHandle OpenDriveHandle(const std::string& devicePath, std::string* reason) {
     struct stat info;
-    if (stat(devicePath.c_str(), &info) != 0) {
+    if (HostFileCalls.StatName(devicePath.c_str(), &info, 0) != 0) {
         *reason = strerror(errno);
         return nullptr;
     }
@@ -58,12 +58,12 @@ CdioHandle OpenDriveHandle(const std::string& devicePath, std::string* reason) {
         return nullptr;
     }
     // Before libcdio, whose own failure says nothing about why.
-    const int probe = open(devicePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int probe = HostFileCalls.Open(devicePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (probe < 0) {
         *reason = strerror(errno);
         return nullptr;
     }
-    close(probe);
+    HostFileCalls.Close(probe);
     CdioHandle cdio = OpenCdio(devicePath, DRIVER_DEVICE);
     if (!cdio) {
         *reason = "libcdio cannot open it as a CD-ROM drive";

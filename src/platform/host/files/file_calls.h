@@ -1,27 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux side of the DOS file services: the system calls they go through,
-// the error numbers they report, and the gathering of writes. The readers
-// of a disc image's files open and read them through the same table.
+// the error numbers they report, and the gathering of writes. Every other
+// file the program reads or writes goes through the same table.
 #ifndef KLANGSCHAUFEL_PLATFORM_HOST_FILES_FILE_CALLS_H
 #define KLANGSCHAUFEL_PLATFORM_HOST_FILES_FILE_CALLS_H
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
-// Every system call the file services make, and every open and read of a
-// disc image's files, goes through this table, so a test can put a full
-// disk, a locked folder or a failing read in their way.
+// The system's calls where they need a shape of their own: open(2) takes
+// its mode as a variadic argument, and the status of a name is asked
+// relative to the current folder.
+int SystemOpen(const char* name, int flags, mode_t mode);
+int SystemStat(int descriptor, struct stat* status);
+int SystemStatName(const char* name, struct stat* status, int flags);
+
+// Every system call on a file or folder the program touches goes through
+// this table: the file services' and the log's, the opening and reading of
+// a disc's files and of the dBAR file, the looks at names and folders
+// before the run writes anything. A test puts a full disk, a locked folder
+// or a failing read in their way by replacing one entry; the others stay
+// the system's.
 struct FileCalls {
-    int (*Open)(const char* name, int flags, mode_t mode);
-    ssize_t (*Write)(int descriptor, const void* data, size_t count);
-    off_t (*Seek)(int descriptor, off_t offset, int whence);
-    int (*Truncate)(int descriptor, off_t length);
-    int (*Close)(int descriptor);
-    int (*Stat)(int descriptor, struct stat* status);
-    int (*Unlink)(const char* name);
-    ssize_t (*ReadAt)(int descriptor, void* data, size_t count, off_t offset);
+    int (*Open)(const char* name, int flags, mode_t mode) = SystemOpen;
+    ssize_t (*Write)(int descriptor, const void* data, size_t count) = write;
+    off_t (*Seek)(int descriptor, off_t offset, int whence) = lseek;
+    int (*Truncate)(int descriptor, off_t length) = ftruncate;
+    int (*Close)(int descriptor) = close;
+    int (*Stat)(int descriptor, struct stat* status) = SystemStat;
+    int (*Unlink)(const char* name) = unlink;
+    ssize_t (*ReadAt)(int descriptor, void* data, size_t count, off_t offset) = pread;
+    // `flags`: AT_SYMLINK_NOFOLLOW for the link itself, else 0.
+    int (*StatName)(const char* name, struct stat* status, int flags) = SystemStatName;
+    int (*MakeFolder)(const char* name, mode_t mode) = mkdir;
+    int (*Access)(const char* name, int mode) = access;
+    DIR* (*OpenFolder)(const char* name) = opendir;
+    char* (*CurrentFolder)(char* buffer, size_t size) = getcwd;
+    char* (*ResolveName)(const char* name, char* resolved) = realpath;
+    int (*Allocate)(int descriptor, int mode, off_t offset, off_t length) = fallocate;
 };
 
 extern const FileCalls SystemFileCalls;

@@ -2,7 +2,8 @@
 #include "platform/host/files/file_clashes.h"
 
 #include <stdlib.h>
-#include <unistd.h>
+
+#include "platform/host/files/file_calls.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ Identity IdentityOf(const std::string& path) {
     Identity identity;
     identity.Resolved = ResolvedPath(path);
     struct stat status;
-    if (stat(path.c_str(), &status) == 0 || stat(identity.Resolved.c_str(), &status) == 0) {
+    if (HostFileCalls.StatName(path.c_str(), &status, 0) == 0 ||
+        HostFileCalls.StatName(identity.Resolved.c_str(), &status, 0) == 0) {
         identity.Exists = true;
         identity.Device = status.st_dev;
         identity.Inode = status.st_ino;
@@ -57,7 +59,7 @@ std::string ResolvedPath(const std::string& path) {
     // Built without a trailing slash, the root as "".
     std::string resolved;
     if (path.empty() || path[0] != '/') {
-        char* here = getcwd(nullptr, 0);
+        char* here = HostFileCalls.CurrentFolder(nullptr, 0);
         resolved = here != nullptr && here[1] != 0 ? here : "";
         free(here);
     }
@@ -81,7 +83,7 @@ std::string ResolvedPath(const std::string& path) {
             continue;
         }
         const std::string next = resolved + "/" + part;
-        char* real = realpath(next.c_str(), nullptr);
+        char* real = HostFileCalls.ResolveName(next.c_str(), nullptr);
         if (real == nullptr) {
             resolved = next;
         } else {
@@ -118,7 +120,7 @@ std::string FirstClash(const std::vector<RunFile>& read, const std::vector<RunFi
 
 void GuardFromWriting(const RunFile& file) {
     struct stat status;
-    if (stat(file.Path.c_str(), &status) == 0) {
+    if (HostFileCalls.StatName(file.Path.c_str(), &status, 0) == 0) {
         GuardedFiles.push_back(Guarded{file, status.st_dev, status.st_ino});
     }
 }

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/files/file_calls.h"
+
 namespace {
 
 std::string Folder;
@@ -16,11 +18,11 @@ bool Made;
 int MakeFolder(const std::string& folder, std::string* failed) {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         *failed = folder.substr(0, slash);
-        if (mkdir(failed->c_str(), 0777) != 0 && errno != EEXIST) {
+        if (HostFileCalls.MakeFolder(failed->c_str(), 0777) != 0 && errno != EEXIST) {
             return errno;
         }
         struct stat status;
-        if (stat(failed->c_str(), &status) != 0) {
+        if (HostFileCalls.StatName(failed->c_str(), &status, 0) != 0) {
             return errno;
         }
         if (!S_ISDIR(status.st_mode)) {
@@ -35,7 +37,7 @@ int MakeFolder(const std::string& folder, std::string* failed) {
 
 // 0 when `folder` can take new files, else why not.
 int Writable(const std::string& folder) {
-    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    return HostFileCalls.Access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -50,7 +52,7 @@ std::string OutputFolderProblem() {
         const std::string step = folder.substr(0, slash);
         const std::string at = step == folder ? "" : " ('" + step + "')";
         struct stat status;
-        if (stat(step.c_str(), &status) != 0) {
+        if (HostFileCalls.StatName(step.c_str(), &status, 0) != 0) {
             if (errno != ENOENT) {
                 return named + at + ": " + strerror(errno);
             }

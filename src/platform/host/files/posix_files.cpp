@@ -18,17 +18,10 @@
 #include "platform/host/files/file_clashes.h"
 #include "platform/host/files/file_reports.h"
 #include "platform/host/files/output_folder.h"
+#include "platform/host/files/plain_file.h"
 #include "platform/platform.h"
 
 namespace {
-
-int SystemOpen(const char* name, int flags, mode_t mode) {
-    return open(name, flags, mode);
-}
-
-int SystemStat(int descriptor, struct stat* status) {
-    return fstat(descriptor, status);
-}
 
 // DOS hands out handles from 5 up; 0 to 4 are the standard devices. Fifteen
 // files at once is what FILES=20 leaves a program.
@@ -112,8 +105,12 @@ uint16_t Failure(const std::string& name, int cause) {
     return DosErrorFromErrno(cause);
 }
 
-// A name the program will not write to, though the system would let it.
-uint16_t NotAPlainFile(const std::string& name) {
+// A name the program will not write to, though the system would let it;
+// a folder, which the system refuses itself, as the system says it.
+uint16_t NotAPlainFile(const std::string& name, const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) {
+        return Failure(name, EISDIR);
+    }
     fprintf(stderr, "schaufel: %s: Not a regular file\n", name.c_str());
     return DosAccessDenied;
 }
@@ -143,30 +140,23 @@ int CreateNew(const char* name, uint16_t* error) {
 
 // DOS's create (a new empty file, or the old one cut to nothing) with the
 // care a folder that others may write to asks for. Whatever already bears
-// the name is opened without following a link, without creating and without
-// waiting for a FIFO's reader, and only a plain file with write permission
-// passes; none does when no file may be replaced. Returns the descriptor, or
-// -1 with `error` set.
+// the name is opened as a plain file without following a link and without
+// creating, and passes only with write permission; none does when no file
+// may be replaced. Returns the descriptor, or -1 with `error` set.
 int OpenForCreate(const char* name, uint16_t* error) {
     if (ReplaceNone) {
         return CreateNew(name, error);
     }
-    int descriptor = HostFileCalls.Open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (descriptor < 0) {
-        if (errno == ENOENT) {
+    const PlainFile there = OpenPlainFile(name, O_WRONLY | O_NOFOLLOW);
+    if (there.Descriptor < 0) {
+        if (there.Cause == ENOENT) {
             return CreateNew(name, error);
         }
-        // A link is refused with ELOOP, a FIFO or socket nobody reads with ENXIO.
-        *error = errno == ELOOP || errno == ENXIO ? NotAPlainFile(name) : Failure(name, errno);
+        *error = there.NotPlain ? NotAPlainFile(name, there.Status) : Failure(name, there.Cause);
         return -1;
     }
-    struct stat status;
-    if (HostFileCalls.Stat(descriptor, &status) != 0) {
-        return GiveUp(descriptor, Failure(name, errno), error);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return GiveUp(descriptor, NotAPlainFile(name), error);
-    }
+    const int descriptor = there.Descriptor;
+    const struct stat& status = there.Status;
     if (const RunFile* guarded = GuardedFile(status)) {
         return GiveUp(descriptor, WouldOverwrite(name, *guarded), error);
     }
@@ -244,11 +234,6 @@ uint16_t CloseOpenFile(OpenFile* file) {
 }
 
 }  // namespace
-
-const FileCalls SystemFileCalls = {SystemOpen, write,      lseek,  ftruncate,
-                                   close,      SystemStat, unlink, pread};
-FileCalls HostFileCalls = SystemFileCalls;
-FileReports HostFileReports;
 
 uint16_t DosErrorFromErrno(int error) {
     switch (error) {

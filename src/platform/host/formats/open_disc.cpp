@@ -8,6 +8,7 @@
 #include "platform/host/cue/cue_image.h"
 #include "platform/host/disc/named_files.h"
 #include "platform/host/drive/libcdio_disc.h"
+#include "platform/host/files/file_calls.h"
 #include "platform/host/nero/nero_image.h"
 #include "platform/host/toc/toc_image.h"
 
@@ -25,7 +26,8 @@ std::string SheetBeside(const std::string& binPath) {
     for (const char* ending : {".cue", ".toc"}) {
         const std::string sheet = FileInFolder(FolderOf(binPath), stem + ending);
         struct stat info;
-        if (!sheet.empty() && stat(sheet.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (!sheet.empty() && HostFileCalls.StatName(sheet.c_str(), &info, 0) == 0 &&
+            S_ISREG(info.st_mode)) {
             // Named as the BIN was: "album.cue" beside "album.bin", not "./album.cue".
             return binPath.substr(0, nameAt) + sheet.substr(sheet.rfind('/') + 1);
         }
@@ -35,7 +37,8 @@ std::string SheetBeside(const std::string& binPath) {
 
 bool SameFile(const std::string& one, const std::string& other) {
     struct stat a, b;
-    return stat(one.c_str(), &a) == 0 && stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+    return HostFileCalls.StatName(one.c_str(), &a, 0) == 0 &&
+           HostFileCalls.StatName(other.c_str(), &b, 0) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
 

@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "platform/host/files/file_calls.h"
 #include "platform/host/formats/open_disc.h"
 #include "platform/host/process/options.h"
 
@@ -16,7 +17,7 @@ namespace {
 bool IsDiscWord(const std::string& word) {
     struct stat status;
     return word.compare(0, 5, "/dev/") == 0 || cdrom::IsImageName(word) ||
-           lstat(word.c_str(), &status) == 0;
+           HostFileCalls.StatName(word.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::string Quoted(const std::string& word) {

@@ -121,7 +121,8 @@ void RefuseExistingFiles(const std::vector<RunFile>& files, bool namesKnown) {
     bool found = false;
     for (const RunFile& file : files) {
         struct stat status;
-        if (namesKnown && lstat(file.Path.c_str(), &status) == 0) {
+        if (namesKnown &&
+            HostFileCalls.StatName(file.Path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             fprintf(stderr, "schaufel: %s '%s' is there already: not replaced (--no-clobber)\n",
                     file.Role.c_str(), file.Path.c_str());
             found = true;

@@ -4,8 +4,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/host/disc/read_from_file.h"
+#include "platform/host/files/file_calls.h"
+#include "platform/host/files/plain_file.h"
 
 namespace {
 
@@ -74,40 +76,26 @@ bool ParseDbar(const std::string& bytes,
 bool ReadDbarFile(const std::string& path,
                   std::vector<DbarSubmission>* submissions,
                   std::string* reason) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        *reason = strerror(errno);
+    const PlainFile file = OpenPlainFile(path.c_str(), O_RDONLY);
+    if (file.Descriptor < 0) {
+        *reason = file.NotPlain ? "not a regular file" : strerror(file.Cause);
         return false;
     }
-    struct stat status;
     std::string bytes;
     bool read = false;
-    if (fstat(descriptor, &status) != 0) {
-        *reason = strerror(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        *reason = "not a regular file";
-    } else if (status.st_size > MaxDbarBytes) {
+    if (file.Status.st_size > MaxDbarBytes) {
         *reason = "larger than 1 MiB: not a dBAR file";
     } else {
-        bytes.resize(static_cast<size_t>(status.st_size));
-        size_t done = 0;
-        errno = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(descriptor, &bytes[done], bytes.size() - done);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(got);
-        }
+        bytes.resize(static_cast<size_t>(file.Status.st_size));
+        bool failed;
+        const size_t done = cdrom::ReadFromFile(file.Descriptor, 0, bytes.size(),
+                                                reinterpret_cast<uint8_t*>(&bytes[0]), &failed);
         read = done == bytes.size();
         if (!read) {
-            *reason = errno != 0 ? strerror(errno) : "changed while it was read";
+            *reason = failed ? strerror(errno) : "changed while it was read";
         }
     }
-    close(descriptor);
+    HostFileCalls.Close(file.Descriptor);
     return read && ParseDbar(bytes, submissions, reason);
 }
 

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/host/files/file_calls.h"
+#include "platform/host/files/plain_file.h"
 
 namespace {
 
@@ -47,25 +49,20 @@ bool OpenRipLog(const std::string& path, std::string* reason) {
     }
     // Only a plain file keeps a log: a FIFO would hold the run until someone
     // reads it, and a device or a folder is no place for one. Nothing else
-    // is opened, let alone cut; a FIFO put there meanwhile does not wait.
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        *reason = NotRegular;
+    // is opened, let alone cut.
+    const PlainFile file = OpenPlainFile(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (file.Descriptor < 0) {
+        *reason = file.NotPlain ? NotRegular : strerror(file.Cause);
         return false;
     }
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        *reason = errno == ENXIO ? NotRegular : strerror(errno);
-        return false;
-    }
-    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    if (!regular || ftruncate(descriptor, 0) != 0) {
-        *reason = regular ? strerror(errno) : NotRegular;
-        close(descriptor);
+    const int descriptor = file.Descriptor;
+    if (HostFileCalls.Truncate(descriptor, 0) != 0) {
+        *reason = strerror(errno);
+        HostFileCalls.Close(descriptor);
         return false;
     }
     // Not every filesystem can; the log then takes its chances.
-    (void)fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, KeptRoom);
+    (void)HostFileCalls.Allocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, KeptRoom);
     Descriptor = descriptor;
     OwnFile = true;
     Path = path;
@@ -88,7 +85,8 @@ void WriteLogLine(const std::string& line) {
     const std::string text = line + "\n";
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t written = write(Descriptor, text.data() + done, text.size() - done);
+        const ssize_t written =
+            HostFileCalls.Write(Descriptor, text.data() + done, text.size() - done);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -108,8 +106,8 @@ void CloseRipLog() {
     if (OwnFile) {
         // Cutting at its own length frees the room kept past its end, and
         // takes back the part of a line that failed.
-        (void)!ftruncate(Descriptor, Written);
-        if (close(Descriptor) != 0 && errno != EINTR) {
+        (void)HostFileCalls.Truncate(Descriptor, Written);
+        if (HostFileCalls.Close(Descriptor) != 0 && errno != EINTR) {
             Fail(errno);
         }
     }
